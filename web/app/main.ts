@@ -1,0 +1,3 @@
+import { createApp } from 'vue';
+const app = createApp({ template: '<p>Quandel</p>' });
+app.mount('#app');
