@@ -1,0 +1,46 @@
+import { createRouter, createWebHistory, START_LOCATION, type Router, type RouterHistory } from 'vue-router';
+import { buildRoutes } from './routes';
+import { decideNavigation, type GuardContext } from './guards';
+import { setTitle } from './title';
+import { reloadOnceAfterModuleFailure } from './moduleReload';
+import { routeLoading } from './loading';
+import { authGuardContext } from '../auth/guardContext';
+
+export { safeRedirect } from './safeRedirect';
+export { setTitle, formatTitle } from './title';
+export { startRedirect } from './guards';
+
+export interface AppRouterOptions {
+  history?: RouterHistory;
+  guard?: GuardContext;
+}
+
+/** Creates the router with the whole route table, the guards, page titles and module-failure recovery. */
+export function createAppRouter(options: AppRouterOptions = {}): Router {
+  const router = createRouter({
+    history: options.history ?? createWebHistory(),
+    routes: buildRoutes(),
+    scrollBehavior(to, from, saved) {
+      if (saved) return saved;
+      if (to.path === from.path) return false;
+      if (to.meta.chat && from.meta.chat) return false;
+      return { top: 0 };
+    },
+  });
+  const guard = options.guard ?? authGuardContext();
+
+  router.beforeEach((to, from) => {
+    routeLoading.start();
+    return decideNavigation(to, from, from === START_LOCATION, guard);
+  });
+  router.afterEach((to, _from, failure) => {
+    routeLoading.end();
+    if (!failure) setTitle(to.meta.title);
+  });
+  router.onError((error, to) => {
+    routeLoading.end();
+    const session = typeof sessionStorage === 'undefined' ? null : sessionStorage;
+    reloadOnceAfterModuleFailure(error, to.fullPath, session, (address) => window.location.assign(address));
+  });
+  return router;
+}
