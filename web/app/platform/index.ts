@@ -1,0 +1,10 @@
+export { flags, refreshFlags, detectFlags, LOCAL_DEV_SERVER, type PlatformFlags } from './flags';
+export { useBreakpoint } from './breakpoint';
+export { getString, setString, remove, getJSON, setJSON } from './storage';
+export { pickFiles, scanPhoto, pickPhotos, capture, stamp, DEFAULT_PICK_TYPES, BROWSER_CAPTURE_TYPES } from './capture';
+export { reducePhoto, PHOTO_MAX_SIDE, PHOTO_QUALITY } from './photo';
+export { getPosition, captureLocation, captureGeoEnabled, GEO_SETTING_KEY, type Position } from './location';
+export { takeShared, watchShares, type SharedItems } from './shares';
+export { copyText } from './clipboard';
+export { onBackButton, minimizeApp, exitApp } from './backButton';
+export { getShell, type MobileShell } from './shell';
