@@ -1,0 +1,38 @@
+#include "app_context.h"
+
+#include "asset_server.h"
+
+namespace quandel::desktop {
+
+const WindowSpec* AppContext::window(std::string_view label) const {
+  for (const auto& w : windows) {
+    if (w.label == label) return &w;
+  }
+  return nullptr;
+}
+
+AppContext buildAppContext(const AssetTable& assets, std::string defaultServerUrl) {
+  while (!defaultServerUrl.empty() && defaultServerUrl.back() == '/') defaultServerUrl.pop_back();
+  AppContext context;
+  context.productName = "Quandel";
+  context.version = "0.1.0";
+  context.identifier = "de.quandel.desktop";
+  context.scheme = "app";
+  context.host = "main";
+  context.defaultServerUrl = defaultServerUrl;
+  WindowSpec main;
+  main.label = "main";
+  main.content = "/index.html";
+  main.title = "Quandel";
+  main.width = 1360;
+  main.height = 860;
+  main.minWidth = 960;
+  main.minHeight = 640;
+  context.windows.push_back(main);
+  context.permissions = CommandPermissions::standard();
+  context.assets = &assets;
+  context.contentSecurityPolicy = buildContentSecurityPolicy(assets.scriptHashes, defaultServerUrl);
+  return context;
+}
+
+}  // namespace quandel::desktop

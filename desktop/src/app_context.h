@@ -1,0 +1,48 @@
+#pragma once
+// The compiled-in configuration of the host: nothing is read from disk at start.
+#include <string>
+#include <vector>
+
+#include "asset_table.h"
+#include "command_permissions.h"
+
+namespace quandel::desktop {
+
+struct WindowSpec {
+  std::string label;
+  std::string content;  // path in the asset table
+  std::string title;
+  int width = 0, height = 0;        // initial inner size, logical pixels
+  int minWidth = 0, minHeight = 0;  // no maximum
+  bool centred = true;
+  bool resizable = true;
+  bool decorations = true;
+  bool visible = true;
+  bool focused = true;
+  bool fullscreen = false;
+  bool maximized = false;
+  bool alwaysOnTop = false;
+  bool zoomHotkeys = false;
+};
+
+struct AppContext {
+  std::string productName;
+  std::string version;
+  std::string identifier;  // names the per-user data directory of the browser view
+  std::string scheme;      // private origin "<scheme>://<host>"
+  std::string host;
+  std::string defaultServerUrl;
+  std::vector<WindowSpec> windows;
+  CommandPermissions permissions;
+  const AssetTable* assets = nullptr;
+  std::string contentSecurityPolicy;
+
+  std::string origin() const { return scheme + "://" + host; }
+  const WindowSpec* window(std::string_view label) const;
+};
+
+// Builds the context around the given asset table. Cheap, but run on its own thread with a
+// large stack at start-up like everything the toolkit later recurses through.
+AppContext buildAppContext(const AssetTable& assets, std::string defaultServerUrl);
+
+}  // namespace quandel::desktop

@@ -1,0 +1,73 @@
+// Quandel desktop host: one window with the web app served from the compiled-in asset table.
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+
+#include "asset_table.h"
+#include "gtk/gtk_platform.h"
+#include "startup.h"
+
+#ifndef QUANDEL_DEFAULT_SERVER
+#define QUANDEL_DEFAULT_SERVER "http://localhost:8080"
+#endif
+
+namespace {
+
+using namespace quandel::desktop;
+
+#ifdef QUANDEL_DESKTOP_TEST_HOOKS
+// Test builds only: the end-to-end test injects a probe script and reads what it reports.
+void addTestHooks(StartupOptions& options, Platform& platform) {
+  const char* scriptPath = std::getenv("QUANDEL_DESKTOP_TEST_SCRIPT");
+  if (!scriptPath) return;
+  std::ifstream in(scriptPath);
+  std::stringstream source;
+  source << in.rdbuf();
+  options.extraScripts.push_back({source.str(), false});
+  options.adjustContext = [](AppContext& context) {
+    context.permissions.allow("main", "quandel_test|report");
+    context.permissions.allow("main", "quandel_test|minimize");
+  };
+  const char* logPath = std::getenv("QUANDEL_DESKTOP_TEST_LOG");
+  const std::string log = logPath ? logPath : "/dev/stdout";
+  options.addCommands = [&platform, log](CommandRouter& router) {
+    router.add("quandel_test|report", [log](const nlohmann::json& args, auto reply) {
+      static std::mutex mutex;
+      std::lock_guard lock(mutex);
+      std::ofstream(log, std::ios::app) << args.dump() << std::endl;
+      reply(CommandResult::success(true));
+    });
+    router.add("quandel_test|minimize", [&platform](const nlohmann::json&, auto reply) {
+      if (Window* window = platform.findWindow("main")) window->minimize();
+      reply(CommandResult::success(true));
+    });
+  };
+}
+#endif
+
+}  // namespace
+
+int main() {
+  GtkPlatform platform("Quandel");
+  StartupOptions options;
+  options.defaultServerUrl = QUANDEL_DEFAULT_SERVER;
+  options.errors = &std::cerr;
+  if (std::getenv("QUANDEL_DESKTOP_DEBUG")) {
+    options.debugLog = [](const std::string& line) { std::cerr << "debug: " << line << "\n"; };
+  }
+  if (std::getenv("QUANDEL_DESKTOP_REPORT_READY")) {
+    options.onPageLoaded = [](double ms) {
+      std::cerr << "quandel-desktop: page loaded after " << ms << " ms" << std::endl;
+    };
+  }
+  if (embeddedAssetTable().entries.size() > 0 &&
+      embeddedAssetTable().sourceDescription.find("fixture") != std::string_view::npos) {
+    std::cerr << "quandel-desktop: built without web/dist, showing the placeholder page\n";
+  }
+#ifdef QUANDEL_DESKTOP_TEST_HOOKS
+  addTestHooks(options, platform);
+#endif
+  return runDesktopHost(platform, embeddedAssetTable(), options);
+}

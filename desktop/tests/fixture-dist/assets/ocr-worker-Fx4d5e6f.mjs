@@ -1,0 +1,1 @@
+self.onmessage = (event) => self.postMessage({ echo: event.data });
