@@ -22,3 +22,20 @@ export function classifyLoginName(raw: string): LoginNameKind {
 export function isEmail(raw: string): boolean {
   return EMAIL.test(raw.trim());
 }
+
+export const LOGIN_NAME_HINT = 'So sieht Dein Benutzername aus:';
+
+/** Checks the sign-in form before anything is sent. */
+export function checkLoginForm(name: string, password: string): { error?: string; hint?: boolean } {
+  if (!name.trim() || !password) return { error: 'Bitte gib Deinen Benutzernamen und Dein Passwort ein.' };
+  if (classifyLoginName(name) === 'invalid') return { hint: true };
+  return {};
+}
+
+export const MIN_PASSWORD = 10;
+
+export function checkNewPassword(password: string, repeat?: string): string | null {
+  if (password.length < MIN_PASSWORD) return 'Das Passwort braucht mindestens 10 Zeichen.';
+  if (repeat !== undefined && password !== repeat) return 'Die beiden Passwörter sind nicht gleich.';
+  return null;
+}

@@ -1,10 +1,11 @@
 import { defineStore } from 'pinia';
 import { computed, ref } from 'vue';
 import { authApi } from './api';
-import { deviceKv, readJson } from './deviceKv';
+import { getJSON, getString, remove, setString } from '../platform/storage';
+import { nativeShell } from './hostInfo';
 import { normaliseLoginName } from './loginName';
 import { clearServiceWorkerApiCache, clearSessionData } from './sessionData';
-import { aesGcmSealer, type TokenSealer } from './tokenVault';
+import { aesGcmSealer, secureShellSealer, type TokenSealer } from './tokenVault';
 import { isSession, type LoginStep, type Session, type Tenant, type User } from './types';
 
 export const TOKEN_KEY = 'plimsa.token';
@@ -12,10 +13,13 @@ export const SESSION_KEY = 'plimsa.session';
 /** Sign-out waits at most this long for the server and the before-logout hooks. */
 export const LOGOUT_CAP_MS = 3000;
 
-let sealer: TokenSealer = aesGcmSealer();
-/** Tests and the mobile shell (secure preferences) plug in their own token protection. */
-export function setTokenSealer(s: TokenSealer): void {
-  sealer = s;
+let customSealer: TokenSealer | null = null;
+/** Tests plug in their own token protection. */
+export function setTokenSealer(s: TokenSealer | null): void {
+  customSealer = s;
+}
+function sealer(): TokenSealer {
+  return customSealer ?? (nativeShell() ? secureShellSealer() : aesGcmSealer());
 }
 
 function withCap(work: Promise<unknown>, ms: number): Promise<void> {
@@ -59,17 +63,17 @@ export const useAuthStore = defineStore('auth', () => {
 
   function persistToken(value: string | null): Promise<void> {
     tokenWrite = tokenWrite.then(async () => {
-      if (!value) return deviceKv.remove(TOKEN_KEY);
-      const sealed = await sealer.seal(value);
+      if (!value) return remove(TOKEN_KEY);
+      const sealed = await sealer().seal(value);
       // Never fall back to the clear text: without a vault the session lasts only for this page.
-      if (sealed && token.value === value) deviceKv.set(TOKEN_KEY, sealed);
-      else if (!sealed) deviceKv.remove(TOKEN_KEY);
+      if (sealed && token.value === value) await setString(TOKEN_KEY, sealed);
+      else if (!sealed) await remove(TOKEN_KEY);
     });
     return tokenWrite;
   }
 
   function persistSession(): void {
-    if (user.value && tenant.value) deviceKv.set(SESSION_KEY, JSON.stringify({ user: user.value, tenant: tenant.value }));
+    if (user.value && tenant.value) void setString(SESSION_KEY, JSON.stringify({ user: user.value, tenant: tenant.value }));
   }
 
   function init(): Promise<void> {
@@ -82,16 +86,16 @@ export const useAuthStore = defineStore('auth', () => {
           void persistToken(fresh);
         });
         try {
-          const sealed = deviceKv.get(TOKEN_KEY);
-          const plain = sealed ? await sealer.open(sealed) : null;
+          const sealed = await getString(TOKEN_KEY);
+          const plain = sealed ? await sealer().open(sealed) : null;
           if (plain) {
-            const stored = readJson<{ user?: User; tenant?: Tenant }>(SESSION_KEY);
+            const stored = await getJSON<{ user?: User; tenant?: Tenant }>(SESSION_KEY);
             token.value = plain;
             api.setToken(plain);
             user.value = stored?.user ?? null;
             tenant.value = stored?.tenant ?? null;
           } else if (sealed) {
-            deviceKv.remove(TOKEN_KEY); // unreadable (other device key, old clear copy): sign in again
+            await remove(TOKEN_KEY); // unreadable (other device key, old clear copy): sign in again
           }
         } finally {
           ready.value = true;
@@ -202,7 +206,7 @@ export const useAuthStore = defineStore('auth', () => {
     mustPairDevice.value = false;
     authApi().setToken(null);
     await persistToken(null);
-    deviceKv.remove(SESSION_KEY);
+    await remove(SESSION_KEY);
     await clearSessionData();
     clearServiceWorkerApiCache();
   }

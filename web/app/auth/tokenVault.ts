@@ -109,3 +109,16 @@ export function aesGcmSealer(getKey: () => Promise<CryptoKey | null> = vaultKey)
     },
   };
 }
+
+const SHELL_PREFIX = 'shell1:';
+
+/**
+ * In the mobile shell the preferences live in the platform's secure storage (keystore/keychain),
+ * which already protects the token; the page adds no second layer there.
+ */
+export function secureShellSealer(): TokenSealer {
+  return {
+    seal: async (plain) => SHELL_PREFIX + plain,
+    open: async (sealed) => (sealed.startsWith(SHELL_PREFIX) ? sealed.slice(SHELL_PREFIX.length) : null),
+  };
+}
