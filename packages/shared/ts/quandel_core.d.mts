@@ -1,0 +1,23 @@
+// Types of the generated WebAssembly loader (copied next to it by the core's WebAssembly build).
+export interface QuandelCoreModule {
+  call(name: string, argsJson: string): string;
+  parseAmount(text: string): number;
+  parseDate(text: string, now: string): string;
+  formatEuro(value: number): string;
+  formatNumber(value: number): string;
+  formatDate(iso: string): string;
+  workingDays(from: string, to: string, state: string): number;
+  calendarDays(from: string, to: string): number;
+  dayDiff(a: string, b: string): number;
+  addDays(date: string, n: number): string;
+  holidayList(year: number, state: string): string;
+  echo(text: string): string;
+}
+
+export interface QuandelCoreOptions {
+  wasmBinary?: ArrayBuffer | Uint8Array;
+  locateFile?: (path: string, prefix: string) => string;
+}
+
+declare function createQuandelCore(options?: QuandelCoreOptions): Promise<QuandelCoreModule>;
+export default createQuandelCore;
