@@ -91,8 +91,9 @@ constexpr std::array<std::string_view, 8> kFieldTypes{"text",     "number", "mon
 
 FolderTemplate folder(std::string key, std::string name, std::string icon, std::string color,
                       std::string description, std::vector<std::string> docTypes,
-                      std::vector<FieldTemplate> fields) {
+                      std::vector<FieldTemplate> fields, std::string direction = {}) {
   FolderTemplate t;
+  t.direction = std::move(direction);
   t.key = std::move(key);
   t.name = std::move(name);
   t.icon = std::move(icon);
@@ -119,14 +120,16 @@ std::optional<FolderTemplate> buildBase(std::string_view key, const TemplateOpti
                   "Rechnungen, Gutschriften und Mahnungen, die Du bezahlen musst.",
                   {"rechnung", "gutschrift", "mahnung"},
                   {sender("Lieferant", true), invoiceNumber("Rechnungsnr.", true),
-                   grossOrDue("Betrag", true), due(), skontoDate(), skontoPercent(), paid()});
+                   grossOrDue("Betrag", true), due(), skontoDate(), skontoPercent(), paid()},
+                  "in");
   }
   if (key == "ausgangsrechnungen") {
     return folder(
         "ausgangsrechnungen", "Ausgangsrechnungen", "file-invoice", "teal",
         "Deine eigenen Rechnungen an Kunden – mit Blick auf den Zahlungseingang.", {"rechnung"},
         {plain("recipient", "Kunde", "text", "recipient"), invoiceNumber("Rechnungsnr.", true),
-         grossOrDue("Betrag", true), due("Zahlungsziel"), paid("Bezahlt")});
+         grossOrDue("Betrag", true), due("Zahlungsziel"), paid("Bezahlt")},
+        "out");
   }
   if (key == "vertraege") {
     return folder(

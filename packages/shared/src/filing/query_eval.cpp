@@ -55,10 +55,16 @@ std::optional<double> numberOf(const FieldValue& v) {
   return kinds::fmt::amount(v.text);
 }
 
+// A number given as such, or typed as an amount ("1.190,50", "1190.5 €"); other texts are none.
 std::optional<double> conditionNumber(const json& value) {
   if (auto n = json_read::number(value)) return n;
-  if (value.is_string()) return parseDecimal(textfold::trim(value.get_ref<const std::string&>()));
-  return std::nullopt;
+  if (!value.is_string()) return std::nullopt;
+  std::string_view typed = textfold::trim(value.get_ref<const std::string&>());
+  if (auto plain = parseDecimal(typed)) return plain;
+  if (typed.ends_with("€")) typed = textfold::trim(typed.substr(0, typed.size() - 3));
+  bool amountLike = !typed.empty() && typed.find_first_of("0123456789") != std::string_view::npos &&
+                    typed.find_first_not_of("0123456789.,- ") == std::string_view::npos;
+  return amountLike ? kinds::fmt::amount(typed) : std::nullopt;
 }
 
 // -1, 0 or 1 when the value and the condition are comparable, else nothing.
@@ -106,6 +112,11 @@ bool equals(const FieldValue& v, const json& cond, const DocRecord& r) {
 
 bool fieldMatches(const FieldCondition& c, const DocRecord& r) {
   std::optional<FieldValue> value = lookupValue(r, c.key);
+  // Checkboxes always hold yes or no, so "is no" matches an unticked box.
+  if (value && value->flag && c.value.is_boolean() &&
+      (c.op == FieldOp::eq || c.op == FieldOp::neq)) {
+    return (*value->flag == c.value.get<bool>()) == (c.op == FieldOp::eq);
+  }
   bool present = value && hasValue(*value);
   switch (c.op) {
     case FieldOp::empty:
