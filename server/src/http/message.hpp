@@ -37,6 +37,24 @@ struct Response {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // When set, the file at this path is sent as the body (streamed from disk, never read whole).
+  std::string filePath;
+
+  void setHeader(const std::string& name, const std::string& value) {
+    for (auto& [key, current] : headers) {
+      if (equalsIgnoreCase(key, name)) {
+        current = value;
+        return;
+      }
+    }
+    headers.emplace_back(name, value);
+  }
+  std::optional<std::string> header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+      if (equalsIgnoreCase(key, name)) return value;
+    }
+    return std::nullopt;
+  }
 
   static Response json(int status, const nlohmann::json& value) {
     Response r;
@@ -56,6 +74,24 @@ struct Response {
     Response r;
     r.status = 204;
     return r;
+  }
+  static Response redirect(int status, const std::string& location) {
+    Response r;
+    r.status = status;
+    r.headers.emplace_back("Location", location);
+    return r;
+  }
+
+ private:
+  static bool equalsIgnoreCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      char x = a[i], y = b[i];
+      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+      if (x != y) return false;
+    }
+    return true;
   }
 };
 
