@@ -1,3 +1,10 @@
+/*
+ * For main.ts (start-up): the root component is `AppShell` from '@/shell/AppShell.vue'; install this
+ * router with `app.use(createAppRouter())` after `await useAuthStore().init()` ('@/auth/store'); the shell
+ * store is `useShellStore` ('@/shell/store'); the unauthorised and setup-required reactions are
+ * `installSessionHooks(router)` from '@/auth/sessionHooks'; the service worker is registered with
+ * `registerServiceWorker()` from '@/sw/register' (it does nothing in the desktop host and mobile shell).
+ */
 import { createRouter, createWebHistory, START_LOCATION, type Router, type RouterHistory } from 'vue-router';
 import { buildRoutes } from './routes';
 import { decideNavigation, type GuardContext } from './guards';
