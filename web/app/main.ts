@@ -1,3 +1,81 @@
-import { createApp } from 'vue';
-const app = createApp({ template: '<p>Quandel</p>' });
-app.mount('#app');
+// Start-up of the application, in the order the frame depends on.
+import { createApp, watch, type Component } from 'vue';
+import { createPinia } from 'pinia';
+import '@fontsource-variable/inter';
+import '@fortawesome/fontawesome-free/css/fontawesome.min.css';
+import '@fortawesome/fontawesome-free/css/solid.min.css';
+import '@fortawesome/fontawesome-free/css/regular.min.css';
+import '../styles/index.css';
+import { initCore } from '@quandel/core';
+import FallbackRoot from './App.vue';
+import EIcon from '../ui/EIcon.vue';
+import { vTooltip } from '../ui/lib/tooltip';
+import { installPressFeedback } from './bootstrap/pressFeedback';
+import { seams } from './bootstrap/seams';
+import { installSessionReactions } from './bootstrap/sessionReactions';
+import { useAppearanceStore } from './appearance/store';
+import { useSettingsStore } from './api/settings';
+import { useAuthStore } from './auth/store';
+import { useShellStore } from './shell/store';
+import { createAppRouter } from './router';
+
+// The navigation shell is the root component; it is looked up so the frame starts without it.
+const shells = import.meta.glob<{ default: Component }>('./shell/AppShell.vue', { eager: true });
+const root: Component = shells['./shell/AppShell.vue']?.default ?? FallbackRoot;
+
+async function start() {
+  // The domain core answers synchronously once loaded; the stores below call it.
+  await initCore();
+
+  // 1. The application with its root component, icons and press feedback.
+  const app = createApp(root);
+  app.component('EIcon', EIcon);
+  app.directive('tooltip', vTooltip);
+  installPressFeedback();
+
+  // 2. Stores; appearance first (the boot script's attributes stay until then, so nothing flickers).
+  const pinia = createPinia();
+  app.use(pinia);
+  const appearance = useAppearanceStore();
+  appearance.init();
+
+  // 3. Settings, auth and shell stores; settings before auth.
+  const settings = useSettingsStore();
+  const auth = useAuthStore();
+  const shell = useShellStore();
+  await settings.init();
+  await auth.init();
+
+  // 4. The filing view's thumbnail writer.
+  void seams.thumbnailWriter();
+
+  // 5./6. Unauthorised and setup-required answers.
+  const router = createAppRouter();
+  if (!(await seams.sessionHooks(router))) {
+    installSessionReactions(router, () => auth, () => (shell as unknown as { $reset?: () => void }).$reset?.());
+  }
+
+  // 7. Router, first navigation, mount (this ends the boot indicator).
+  app.use(router);
+  await router.isReady();
+  app.mount('#app');
+
+  // 8. Profile, and the appearance sync on every new token (also now).
+  void auth.refreshMe();
+  watch(
+    () => auth.token,
+    (token) => {
+      if (token) void appearance.syncFromServer();
+    },
+    { immediate: true },
+  );
+
+  // 9.–12. Health, network watch, form outbox, service worker, notifications.
+  void settings.refreshHealth();
+  void seams.networkStore();
+  void seams.formOutbox();
+  void seams.serviceWorker();
+  void seams.notifications(router);
+}
+
+void start();
