@@ -1,6 +1,9 @@
 #include "gtk/gtk_platform.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -23,7 +26,7 @@ class GtkHostWindow final : public Window {
   void unminimize() override { gtk_window_deiconify(window_); }
   void show() override { gtk_widget_show(GTK_WIDGET(window_)); }
   void focus() override {
-    gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+    gtk_window_present_with_time(window_, userTime());
     if (view_) gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
   void minimize() override { gtk_window_iconify(window_); }
@@ -35,6 +38,16 @@ class GtkHostWindow final : public Window {
   WebKitWebView* view() const { return view_; }
 
  private:
+  // Window managers refuse activation requests without a current timestamp (focus stealing
+  // prevention); on X11 the server's own time counts as the user's latest action.
+  guint32 userTime() const {
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (native && GDK_IS_X11_WINDOW(native)) return gdk_x11_get_server_time(native);
+#endif
+    return GDK_CURRENT_TIME;
+  }
+
   std::string label_;
   GtkWindow* window_;
   WebKitWebView* view_;
@@ -247,6 +260,9 @@ std::optional<std::string> GtkPlatform::run(const AppContext& context, const Hos
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // Page console to standard output, for diagnosing a page that does not come up.
+    webkit_settings_set_enable_write_console_messages_to_stdout(
+        settings, g_getenv("QUANDEL_DESKTOP_DEBUG") != nullptr);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_enable_webaudio(settings, TRUE);
