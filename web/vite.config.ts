@@ -3,6 +3,7 @@ import { resolve } from 'node:path';
 import { defineConfig, type Plugin } from 'vite';
 import vue from '@vitejs/plugin-vue';
 import { aliases, publicIndexHtml, sharedPackageDir } from './aliases.config.ts';
+import { serviceWorkerPlugin } from './app/sw/vite-plugin.ts';
 
 /**
  * The page shell lives in public/index.html (it carries the inline boot script). Vite wants its HTML
@@ -45,7 +46,7 @@ function publicIndexEntry(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [vue(), publicIndexEntry()],
+  plugins: [vue(), publicIndexEntry(), serviceWorkerPlugin()],
   resolve: {
     alias: Object.entries(aliases).map(([find, replacement]) => ({ find, replacement })),
   },
