@@ -9,19 +9,23 @@ import { SETUP_PATH } from '../router/guards';
  * Reactions to the server ending the session (401) or demanding account setup. A 401 that arrives
  * while sign-out runs (the sign-out call itself, calls still in flight) stays quiet.
  */
-export function installSessionHooks(router: Router): void {
-  onUnauthorized(() => {
+export function unauthorizedReaction(router: Router): () => Promise<void> {
+  return async () => {
     const auth = useAuthStore();
     if (!auth.isAuthenticated || auth.loggingOut) return;
     const here = router.currentRoute.value;
-    void auth.logout().then(() => {
-      useShellStore().reset();
-      useSpacesStore().reset();
-      if (here.meta.public) return;
-      const query = here.fullPath === '/' ? undefined : { redirect: here.fullPath };
-      return router.replace({ name: 'login', query });
-    });
-  });
+    await auth.logout();
+    useShellStore().reset();
+    useSpacesStore().reset();
+    if (here.meta.public) return;
+    const query = here.fullPath === '/' ? undefined : { redirect: here.fullPath };
+    await router.replace({ name: 'login', query });
+  };
+}
+
+export function installSessionHooks(router: Router): void {
+  const unauthorized = unauthorizedReaction(router);
+  onUnauthorized(() => void unauthorized());
   onSetupRequired(() => {
     const auth = useAuthStore();
     if (!auth.isAuthenticated) return;

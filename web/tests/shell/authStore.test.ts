@@ -206,3 +206,31 @@ describe('account setup', () => {
     expect([auth.mustSetup2fa, auth.mustPairDevice]).toEqual([true, false]);
   });
 });
+
+describe('reaction to an ended session', () => {
+  it('signs out once, goes to the sign-in page with the address, and stays quiet during a sign-out', async () => {
+    const { createMemoryHistory } = await import('vue-router');
+    const { createAppRouter } = await import('@/router/index');
+    const { unauthorizedReaction } = await import('@/auth/sessionHooks');
+    window.scrollTo = () => {};
+    let releaseLogout: () => void = () => {};
+    const api = fakeApi({
+      'POST /api/auth/login': () => session,
+      'POST /api/auth/logout': () => new Promise<void>((r) => (releaseLogout = r)),
+    });
+    setAuthApi(api);
+    const auth = useAuthStore();
+    await auth.login('anna@example.de', 'x');
+    const router = createAppRouter({ history: createMemoryHistory() });
+    await router.push('/ablage?x=1');
+    const react = unauthorizedReaction(router);
+
+    const first = react();
+    await vi.waitFor(() => expect(auth.loggingOut).toBe(true));
+    await react(); // a second 401 while signing out: nothing more happens
+    releaseLogout();
+    await first;
+    expect(api.calls.filter((c) => c.path === '/api/auth/logout')).toHaveLength(1);
+    expect(router.currentRoute.value.fullPath).toBe('/login?redirect=/ablage?x=1');
+  }, 20_000);
+});
