@@ -12,3 +12,46 @@ export function parseAmountJs(text) {
   if (!Number.isFinite(n)) return null;
   return Math.round(n * 100) / 100;
 }
+
+// The smart-query filter as the web app would write it over plain document objects: every
+// condition of the query checked per record, texts lower-cased on the way.
+export function filterDocumentsJs(query, records) {
+  const types = query.docTypes ?? [];
+  const anyTags = (query.anyTags ?? []).map((t) => t.toLowerCase());
+  const words = (query.text ?? '').toLowerCase().split(/\s+/).filter(Boolean);
+  const hits = [];
+  for (let i = 0; i < records.length; i++) {
+    const r = records[i];
+    if (types.length && !types.includes(r.docType)) continue;
+    if (anyTags.length) {
+      const tags = (r.tags ?? []).map((t) => t.trim().toLowerCase());
+      if (!anyTags.some((t) => tags.includes(t))) continue;
+    }
+    if (query.minAmount != null && !(typeof r.amountGross === 'number' && r.amountGross >= query.minAmount)) continue;
+    const date = r.documentDate || (r.createdAt ?? '').slice(0, 10);
+    if (query.from && (!date || date < query.from)) continue;
+    if (words.length) {
+      const hay = [r.title, r.textPreview, r.fileName, r.sender?.name, r.case?.name, ...(r.tags ?? [])]
+        .filter(Boolean)
+        .join('\n')
+        .toLowerCase();
+      if (!words.every((w) => hay.includes(w))) continue;
+    }
+    hits.push(i);
+  }
+  return hits;
+}
+
+// Working days of a range with a holiday library's per-day check.
+export function workingDaysWithLibrary(hd, from, to) {
+  let count = 0;
+  const day = new Date(`${from}T12:00:00Z`);
+  const end = new Date(`${to}T12:00:00Z`);
+  for (; day <= end; day.setUTCDate(day.getUTCDate() + 1)) {
+    const w = day.getUTCDay();
+    if (w === 0 || w === 6) continue;
+    const hit = hd.isHoliday(day);
+    if (!hit || !hit.some((h) => h.type === 'public')) count++;
+  }
+  return count;
+}

@@ -12,6 +12,11 @@ export interface QuandelCoreModule {
   addDays(date: string, n: number): string;
   holidayList(year: number, state: string): string;
   echo(text: string): string;
+  // Smart-query batches (filing module): records stored once, many queries over them.
+  filterSmartQueryBatch(queryJson: string, recordsJson: string, today: string): string;
+  storeSmartRecords(recordsJson: string): number;
+  filterSmartStored(handle: number, queryJson: string, today: string): string;
+  releaseSmartRecords(handle: number): boolean;
 }
 
 export interface QuandelCoreOptions {

@@ -1,6 +1,7 @@
 #include "text/js_number.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,26 @@ std::optional<double> parseDecimal(std::string_view text) {
     }
   }
   if (digits == 0) return std::nullopt;
+  // Fast path: up to 15 significant digits and an exact power of ten give a correctly rounded
+  // result with one division.
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits <= 15) {
+    std::uint64_t mantissa = 0;
+    std::size_t fraction = 0;
+    bool afterPoint = false;
+    for (char c : text) {
+      if (c == '.') {
+        afterPoint = true;
+      } else if (c != '-') {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        if (afterPoint) ++fraction;
+      }
+    }
+    double v = static_cast<double>(mantissa) / kPow10[fraction];
+    return text[0] == '-' ? -v : v;
+  }
   std::string copy(text);  // strtod needs a terminated buffer; the C locale reads '.'
   return std::strtod(copy.c_str(), nullptr);
 }
