@@ -1,0 +1,278 @@
+// The UI kit in chromium: keyboard paths, focus handling, popover placement and an accessibility scan.
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { launch } from './chromium';
+import { serveStatic, type StaticServer } from './server';
+
+let browser: Browser;
+let server: StaticServer;
+let context: BrowserContext;
+let page: Page;
+
+beforeAll(async () => {
+  [browser, server] = await Promise.all([launch(), serveStatic(resolve(process.cwd(), '.cache/harness-dist'), { api: true })]);
+  context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  page = await context.newPage();
+});
+afterAll(async () => {
+  server.stored = null;
+  await browser?.close();
+  await server?.close();
+});
+beforeEach(async () => {
+  await page.goto(server.url);
+  await page.getByRole('heading', { name: 'Komponenten' }).waitFor();
+});
+
+const focusedText = () => page.evaluate(() => document.activeElement?.textContent?.trim() ?? '');
+const focusedAttr = (a: string) => page.evaluate((name) => document.activeElement?.getAttribute(name) ?? null, a);
+const values = (test: string) => page.locator(`[data-test="${test}"]`).innerText();
+
+describe('popover', () => {
+  it('traps focus, closes on Escape and gives the focus back to its trigger', async () => {
+    const trigger = page.locator('[data-test="open-popover"]');
+    await trigger.click();
+    const panel = page.locator('[data-test="popover-panel"]');
+    await panel.waitFor();
+    expect(await focusedText()).toBe('Anwenden');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    expect(await focusedText()).toBe('Anwenden');
+    await page.keyboard.press('Escape');
+    await panel.waitFor({ state: 'detached' });
+    expect(await focusedAttr('data-test')).toBe('open-popover');
+  });
+
+  it('closes on a press outside without moving the focus', async () => {
+    await page.locator('[data-test="open-popover"]').click();
+    await page.locator('[data-test="popover-panel"]').waitFor();
+    await page.getByRole('heading', { name: 'Knöpfe' }).click();
+    await page.locator('[data-test="popover-panel"]').waitFor({ state: 'detached' });
+    expect(await focusedAttr('data-test')).not.toBe('open-popover');
+  });
+
+  it('opens above its anchor near the bottom edge and below with room', async () => {
+    const trigger = page.locator('[data-test="open-popover-bottom"]');
+    await trigger.scrollIntoViewIfNeeded();
+    await page.evaluate(() => {
+      const el = document.querySelector('[data-test="open-popover-bottom"]')!;
+      window.scrollBy(0, el.getBoundingClientRect().bottom - window.innerHeight + 20);
+    });
+    await trigger.click();
+    const panel = page.locator('.e-popover');
+    await panel.waitFor();
+    await page.waitForTimeout(50);
+    const [t, p] = await Promise.all([trigger.boundingBox(), panel.boundingBox()]);
+    expect(p!.y + p!.height).toBeLessThanOrEqual(t!.y);
+    expect(await panel.getAttribute('data-side')).toBe('top');
+    await page.keyboard.press('Escape');
+
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.locator('[data-test="open-popover"]').click();
+    await page.locator('[data-test="popover-panel"]').waitFor();
+    expect(await page.locator('.e-popover').getAttribute('data-side')).toBe('bottom');
+  });
+});
+
+describe('sheet', () => {
+  it('focuses the marked field, cycles Tab inside, stacks, and closes on Escape with the focus back', async () => {
+    await page.locator('[data-test="open-sheet"]').click();
+    const dialog = page.getByRole('dialog', { name: 'Neue Aufgabe' });
+    await dialog.waitFor();
+    expect(await dialog.getAttribute('aria-modal')).toBe('true');
+    expect(await page.evaluate(() => document.body.classList.contains('e-scroll-locked'))).toBe(true);
+    await page.waitForFunction(() => document.activeElement?.tagName === 'INPUT');
+    for (let i = 0; i < 8; i++) {
+      await page.keyboard.press(i % 2 ? 'Shift+Tab' : 'Tab');
+      await page.keyboard.press('Tab');
+      expect(await page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]'))).toBe(true);
+    }
+    await page.locator('[data-test="open-nested"]').click();
+    await page.getByRole('dialog', { name: 'Zweites Blatt' }).waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByRole('dialog', { name: 'Zweites Blatt' }).waitFor({ state: 'detached' });
+    expect(await dialog.isVisible()).toBe(true);
+    expect(await page.evaluate(() => document.body.classList.contains('e-scroll-locked'))).toBe(true);
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    expect(await focusedAttr('data-test')).toBe('open-sheet');
+    expect(await page.evaluate(() => document.body.classList.contains('e-scroll-locked'))).toBe(false);
+  });
+});
+
+describe('lists', () => {
+  it('shows the search box from eleven options on, and picks by keyboard', async () => {
+    const many = page.locator('[data-test="select-many-options"] button[aria-haspopup="listbox"]');
+    await many.focus();
+    await page.keyboard.press('ArrowDown');
+    const search = page.getByRole('combobox', { name: 'Suchen …' });
+    await search.waitFor();
+    await page.keyboard.type('kir');
+    await page.keyboard.press('Enter');
+    await search.waitFor({ state: 'detached' });
+    expect(await focusedAttr('aria-haspopup')).toBe('listbox');
+
+    const few = page.locator('[data-test="select-few-options"] button[aria-haspopup="listbox"]');
+    await few.focus();
+    await page.keyboard.press('ArrowDown');
+    await page.getByRole('listbox').waitFor();
+    expect(await page.getByRole('combobox', { name: 'Suchen …' }).count()).toBe(0);
+    await page.keyboard.press('End');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('ArrowDown');
+    // Type-ahead: "b" jumps to Birne; "e" then "r" starts a new search after 500 ms.
+    await page.keyboard.press('b');
+    await page.keyboard.press('Enter');
+    expect(await values('list-values')).toBe('Kirsche | Birne | – | –');
+  });
+
+  it('skips disabled options', async () => {
+    await page.getByRole('button', { name: 'Person', exact: true }).focus();
+    await page.keyboard.press('ArrowDown');
+    await page.getByRole('listbox').waitFor();
+    // Search box focused, first enabled option active: down to Bernd, over Carla (disabled) to Dieter, and stay.
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    expect((await values('list-values')).split(' | ')[3]).toBe('d');
+  });
+});
+
+describe('calendar', () => {
+  it('moves by day, week, month and year and selects by keyboard', async () => {
+    const cal = page.locator('[data-test="calendar"]');
+    await cal.locator('[data-cursor="true"]').focus();
+    expect(await focusedAttr('data-date')).toBe('2026-10-15');
+    const steps: [string, string][] = [
+      ['ArrowRight', '2026-10-16'],
+      ['ArrowDown', '2026-10-23'],
+      ['PageDown', '2026-11-23'],
+      ['Shift+PageUp', '2025-11-23'],
+      ['Home', '2025-11-17'],
+      ['End', '2025-11-23'],
+      ['ArrowUp', '2025-11-16'],
+    ];
+    for (const [key, date] of steps) {
+      await page.keyboard.press(key);
+      expect(await focusedAttr('data-date'), key).toBe(date);
+    }
+    await page.keyboard.press('Enter');
+    expect((await values('date-values')).split(' | ')[4]).toBe('2025-11-16');
+  });
+
+  it('switches to the month view and keeps the day in a shorter month', async () => {
+    const cal = page.locator('[data-test="calendar"]');
+    await cal.locator('[data-cursor="true"]').focus();
+    for (let i = 0; i < 16; i++) await page.keyboard.press('ArrowRight'); // 31 October
+    await cal.getByRole('button', { name: 'Oktober 2026', exact: true }).click();
+    await cal.getByRole('gridcell', { name: 'Februar 2026' }).click();
+    await cal.locator('[data-cursor="true"]').focus();
+    expect(await focusedAttr('data-date')).toBe('2026-02-28');
+  });
+});
+
+describe('typed dates and times', () => {
+  async function typeInto(test: string, text: string, key = 'Enter') {
+    const input = page.locator(`[data-test="${test}"] input`).first();
+    await input.fill('');
+    await input.focus();
+    await page.keyboard.type(text);
+    await page.keyboard.press(key);
+  }
+
+  it('understands typed dates, rejects impossible ones and keeps the value', async () => {
+    const year = new Date().getFullYear();
+    await typeInto('date-field', '1710');
+    expect(await page.locator('[data-test="date-field"] input').inputValue()).toBe(`17.10.${year}`);
+    expect((await values('date-values')).split(' | ')[0]).toBe(`${year}-10-17`);
+    await typeInto('date-field', '31.02.');
+    await page.getByText('Das Datum verstehe ich nicht – z. B. 17.10.2026.').waitFor();
+    expect((await values('date-values')).split(' | ')[0]).toBe(`${year}-10-17`);
+    await typeInto('limited-field', '1.4.2026', 'Tab');
+    await page.getByText('Bitte zwischen 01.03.2026 und 31.03.2026.').waitFor();
+    await typeInto('month-field', 'okt 26');
+    expect((await values('date-values')).split(' | ')[1]).toBe('2026-10');
+  });
+
+  it('opens the calendar with Alt+Arrow-down and takes a day from it', async () => {
+    await typeInto('date-field', '17.10.2026', 'Alt+ArrowDown');
+    const dialog = page.getByRole('dialog', { name: 'Datum wählen' });
+    await dialog.waitFor();
+    await page.waitForFunction(() => document.activeElement?.getAttribute('data-date') === '2026-10-17');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Enter');
+    await dialog.waitFor({ state: 'detached' });
+    expect((await values('date-values')).split(' | ')[0]).toBe('2026-10-18');
+  });
+
+  it('understands typed times and walks the slot list', async () => {
+    await typeInto('time-field', '930');
+    expect((await values('date-values')).split(' | ')[3]).toBe('09:30');
+    await typeInto('time-field', '9.3');
+    await page.getByText('Die Uhrzeit verstehe ich nicht – z. B. 9:30.').waitFor();
+    await typeInto('time-field', '24:00');
+    await page.getByText('Die Uhrzeit verstehe ich nicht – z. B. 9:30.').waitFor();
+    const input = page.locator('[data-test="time-field"] input');
+    await input.fill('');
+    await input.focus();
+    await page.keyboard.type('14:10');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('PageDown');
+    await page.keyboard.press('Enter');
+    expect((await values('date-values')).split(' | ')[3]).toBe('15:30');
+  });
+});
+
+describe('menus and confirmation', () => {
+  it('runs a menu by keyboard and confirms after a failed action', async () => {
+    await page.locator('[data-test="open-menu"]').focus();
+    await page.keyboard.press('ArrowDown');
+    await page.getByRole('menu', { name: 'Aktionen' }).waitFor();
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    expect((await values('layer-values')).split(' | ')[0]).toBe('move');
+    expect(await focusedAttr('data-test')).toBe('open-menu');
+
+    await page.locator('[data-test="confirm-fail"]').click();
+    const dialog = page.getByRole('dialog', { name: 'Dokument löschen?' });
+    await dialog.getByRole('button', { name: 'Löschen' }).click();
+    await dialog.getByText('Auf dem Server ist etwas schiefgelaufen').waitFor();
+    expect((await values('layer-values')).split(' | ')[1]).toBe('–');
+    await dialog.getByRole('button', { name: 'Löschen' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    expect((await values('layer-values')).split(' | ')[1]).toBe('bestätigt');
+  });
+});
+
+describe('accessibility', () => {
+  const axe = readFileSync(resolve(process.cwd(), 'node_modules/axe-core/axe.min.js'), 'utf8');
+  it.each([
+    ['light', {}],
+    ['dark, more contrast, large targets', { 'plimsa.appearance': '{"theme":"dark","contrast":"more","largeTargets":true}' }],
+  ])('the component page has no serious or critical violation (%s)', async (_n, stored) => {
+    // The account holds the same choice, so the sync after start changes nothing while axe looks.
+    const mirror = stored['plimsa.appearance' as keyof typeof stored];
+    server.stored = mirror ? (JSON.parse(mirror) as Record<string, unknown>) : null;
+    await page.evaluate((entries: Record<string, string>) => {
+      localStorage.clear();
+      for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+    }, stored);
+    await page.reload();
+    await page.getByRole('heading', { name: 'Komponenten' }).waitFor();
+    await page.waitForLoadState('networkidle');
+    await page.waitForTimeout(400);
+    await page.addScriptTag({ content: axe });
+    const violations = await page.evaluate(async () => {
+      const result = await (window as unknown as { axe: { run: (o: unknown) => Promise<{ violations: { id: string; impact: string; nodes: { target: string[] }[] }[] }> } }).axe.run({
+        resultTypes: ['violations'],
+      });
+      return result.violations
+        .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+        .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => `${n.target.join(' ')} ${(n as { failureSummary?: string }).failureSummary ?? ''}`).join(', ')}`);
+    });
+    expect(violations).toEqual([]);
+  });
+});
