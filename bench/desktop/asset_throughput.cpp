@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     for (const auto& entry : table.entries) {
       const auto response = server.serve("app://main" + std::string(entry.path));
       if (response.status != 200) {
-        std::fprintf(stderr, "failed: %.*s\n", static_cast<int>(entry.path.size()), entry.path.data());
+        std::fprintf(stderr, "failed: %.*s\n", static_cast<int>(entry.path.size()),
+                     entry.path.data());
         return 1;
       }
       bytes += response.body.size();
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
     raw += entry.size;
     packed += entry.compressed.size();
   }
-  std::printf("asset_entries=%zu raw_bytes=%zu compressed_bytes=%zu\n", table.entries.size(), raw, packed);
-  std::printf("asset_throughput_mb_s=%.1f requests_per_s=%.0f\n", bytes / elapsed / 1e6, requests / elapsed);
+  std::printf("asset_entries=%zu raw_bytes=%zu compressed_bytes=%zu\n", table.entries.size(), raw,
+              packed);
+  std::printf("asset_throughput_mb_s=%.1f requests_per_s=%.0f\n", bytes / elapsed / 1e6,
+              requests / elapsed);
   return 0;
 }

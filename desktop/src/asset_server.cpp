@@ -68,7 +68,8 @@ const AssetEntry* AssetServer::resolve(const std::string& requested) const {
   if (const auto* hit = table_.find(path)) return hit;
   // A missing module or style sheet must fail loudly, not come back as the HTML page.
   if (path.starts_with("/assets/") && hasExtension(path)) return nullptr;
-  for (const std::string& candidate : {path + ".html", path + "/index.html", std::string("/index.html")}) {
+  for (const std::string& candidate :
+       {path + ".html", path + "/index.html", std::string("/index.html")}) {
     if (debugLog_) debugLog_("Asset `" + path + "` not found; fallback to " + candidate);
     if (const auto* hit = table_.find(candidate)) return hit;
   }

@@ -17,7 +17,7 @@ struct AssetResponse {
   std::string body;
   std::string contentType;
   std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Type
-  std::string servedPath;                                     // table path answered, if any
+  std::string servedPath;                                    // table path answered, if any
 };
 
 struct AssetServerOptions {

@@ -10,8 +10,8 @@ const AssetEntry* AssetTable::find(std::string_view path) const {
   if (entries.empty() || displacements.empty()) return nullptr;
   const std::uint64_t h = assetHash(path, seed);
   const std::uint32_t d = displacements[h % displacements.size()];
-  const AssetEntry& candidate = entries[assetHash(path, seed ^ (std::uint64_t{d} << 32 | d)) %
-                                        entries.size()];
+  const AssetEntry& candidate =
+      entries[assetHash(path, seed ^ (std::uint64_t{d} << 32 | d)) % entries.size()];
   return candidate.path == path ? &candidate : nullptr;
 }
 

@@ -18,11 +18,11 @@ struct AssetEntry {
 };
 
 struct AssetTable {
-  std::span<const AssetEntry> entries;          // in slot order of the perfect hash
+  std::span<const AssetEntry> entries;           // in slot order of the perfect hash
   std::span<const std::uint32_t> displacements;  // one per bucket
   std::uint64_t seed;
   std::span<const std::string_view> scriptHashes;  // "'sha256-<base64>'"
-  std::string_view sourceDescription;               // where the table was built from
+  std::string_view sourceDescription;              // where the table was built from
 
   // Exact-path lookup in constant time; nullptr when absent.
   const AssetEntry* find(std::string_view path) const;

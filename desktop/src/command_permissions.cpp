@@ -6,8 +6,8 @@ namespace quandel::desktop {
 
 CommandPermissions CommandPermissions::standard() {
   static constexpr std::array<std::string_view, 6> kNotificationCommands{
-      "notify",          "request_permission", "is_permission_granted",
-      "register_listener", "registerListener", "remove_listener",
+      "notify",           "request_permission", "is_permission_granted", "register_listener",
+      "registerListener", "remove_listener",
   };
   CommandPermissions permissions;
   for (auto command : kNotificationCommands) {

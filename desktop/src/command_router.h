@@ -3,10 +3,9 @@
 // hands the command to its handler. Every refusal reaches the page as a rejected promise.
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "command_permissions.h"
 
@@ -17,7 +16,9 @@ struct CommandResult {
   nlohmann::json value;
   std::string error;
 
-  static CommandResult success(nlohmann::json value = nullptr) { return {true, std::move(value), {}}; }
+  static CommandResult success(nlohmann::json value = nullptr) {
+    return {true, std::move(value), {}};
+  }
   static CommandResult failure(std::string error) { return {false, nullptr, std::move(error)}; }
   // The JSON text the bridge script expects: {ok, value} or {ok, error}.
   std::string toReply() const;

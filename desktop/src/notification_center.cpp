@@ -15,9 +15,8 @@ void NotificationCenter::addListener(std::string event, std::uint32_t channelId)
 bool NotificationCenter::removeListener(std::string_view event, std::uint32_t channelId) {
   std::lock_guard lock(mutex_);
   const auto before = listeners_.size();
-  std::erase_if(listeners_, [&](const Listener& l) {
-    return l.event == event && l.channelId == channelId;
-  });
+  std::erase_if(listeners_,
+                [&](const Listener& l) { return l.event == event && l.channelId == channelId; });
   return listeners_.size() != before;
 }
 

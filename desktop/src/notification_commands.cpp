@@ -36,8 +36,9 @@ void addNotificationCommands(CommandRouter& router, NotificationCenter& center,
                              NotificationBackend& backend) {
   router.add("plugin:notification|notify", [&backend](const nlohmann::json& args, auto reply) {
     const nlohmann::json& options =
-        args.is_object() && args.contains("options") && args["options"].is_object() ? args["options"]
-                                                                                   : args;
+        args.is_object() && args.contains("options") && args["options"].is_object()
+            ? args["options"]
+            : args;
     if (!options.is_object() || !options.contains("title") || !options["title"].is_string()) {
       reply(CommandResult::failure("Die Benachrichtigung braucht einen Titel."));
       return;

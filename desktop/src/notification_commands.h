@@ -1,9 +1,8 @@
 #pragma once
 // The notification commands the page may call: notify, permissions and listeners.
 #include <cstdint>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "command_router.h"
 #include "notification_center.h"

@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 
 std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
+  for (auto pos = text.find(from); pos != std::string::npos;
+       pos = text.find(from, pos + to.size())) {
     text.replace(pos, from.size(), to);
   }
   return text;
@@ -45,7 +46,8 @@ void* buildContextOnThread(void* raw) {
 
 // Builds the context on a thread with an 8 MiB stack and waits for it.
 std::optional<AppContext> buildContextWithLargeStack(const AssetTable& assets,
-                                                     const std::string& server, std::string& error) {
+                                                     const std::string& server,
+                                                     std::string& error) {
   ContextJob job{&assets, server, std::nullopt, {}};
   pthread_attr_t attributes;
   pthread_t thread;
@@ -106,12 +108,13 @@ int runDesktopHost(Platform& platform, const AssetTable& assets, const StartupOp
   const auto started = std::chrono::steady_clock::now();
 
   // 1. The notification component with its page script.
-  NotificationCenter notifications([&platform](std::uint32_t channel, const nlohmann::json& payload) {
-    const std::string script = deliverScript(channel, payload);
-    platform.dispatch([&platform, script] {
-      if (Window* window = platform.findWindow("main")) window->evaluateScript(script);
-    });
-  });
+  NotificationCenter notifications(
+      [&platform](std::uint32_t channel, const nlohmann::json& payload) {
+        const std::string script = deliverScript(channel, payload);
+        platform.dispatch([&platform, script] {
+          if (Window* window = platform.findWindow("main")) window->evaluateScript(script);
+        });
+      });
   const std::string shim = notificationShimScript(options.windowsPlatform);
 
   // 2. The application context, built on its own thread.
@@ -145,14 +148,14 @@ int runDesktopHost(Platform& platform, const AssetTable& assets, const StartupOp
   services.onPageLoaded = [&options, started](double) {
     if (!options.onPageLoaded) return;
     options.onPageLoaded(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count());
   };
 
   // 3. Set-up hook, then the toolkit with its event loop.
   const auto setup = [&platform, &notifications] {
-    notifications.onActivation([&platform] {
-      platform.dispatch([&platform] { focusMainWindow(platform); });
-    });
+    notifications.onActivation(
+        [&platform] { platform.dispatch([&platform] { focusMainWindow(platform); }); });
   };
   const auto failure = platform.run(*context, services, setup);
   platform.notifications().setActivationHandler({});

@@ -18,9 +18,9 @@ struct StartupOptions {
   bool windowsPlatform = false;  // fills the notification shim's platform flag
   std::ostream* errors = nullptr;
   std::function<void(const std::string&)> debugLog;
-  std::vector<UserScript> extraScripts;                 // after the bridge and the shim
-  std::function<void(AppContext&)> adjustContext;       // before anything uses the context
-  std::function<void(CommandRouter&)> addCommands;      // extra commands (test hooks)
+  std::vector<UserScript> extraScripts;             // after the bridge and the shim
+  std::function<void(AppContext&)> adjustContext;   // before anything uses the context
+  std::function<void(CommandRouter&)> addCommands;  // extra commands (test hooks)
   std::function<void(double)> onPageLoaded;
 };
 

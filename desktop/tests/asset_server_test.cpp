@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "asset_server.h"
+
+#include <gtest/gtest.h>
 
 namespace quandel::desktop {
 const AssetTable& fixtureAssetTable();
@@ -19,11 +19,12 @@ std::string header(const AssetResponse& r, const std::string& name) {
 
 AssetServer makeServer(std::vector<std::string>* log = nullptr) {
   const auto& table = fixtureAssetTable();
-  return AssetServer(table,
-                     {"app://main", buildContentSecurityPolicy(table.scriptHashes, "http://localhost:8080")},
-                     [log](const std::string& line) {
-                       if (log) log->push_back(line);
-                     });
+  return AssetServer(
+      table,
+      {"app://main", buildContentSecurityPolicy(table.scriptHashes, "http://localhost:8080")},
+      [log](const std::string& line) {
+        if (log) log->push_back(line);
+      });
 }
 
 struct Case {
@@ -42,10 +43,14 @@ TEST(AssetServer, ResolvesPathsWithFallbacksAndContentTypes) {
       {"app://main/ablage/?ordner=1#oben", 200, "/index.html", "text/html"},
       {"app://main/hilfe", 200, "/hilfe/index.html", "text/html"},
       {"app://main/datenschutz", 200, "/datenschutz.html", "text/html"},
-      {"app://main/assets/index-Fx1a2b3c.js?v=2#x", 200, "/assets/index-Fx1a2b3c.js", "text/javascript"},
-      {"app://main/assets/ocr-worker-Fx4d5e6f.mjs", 200, "/assets/ocr-worker-Fx4d5e6f.mjs", "text/javascript"},
-      {"app://main/assets/core-Fx0a0b0c.wasm", 200, "/assets/core-Fx0a0b0c.wasm", "application/wasm"},
-      {"app://main/manifest.webmanifest", 200, "/manifest.webmanifest", "application/manifest+json"},
+      {"app://main/assets/index-Fx1a2b3c.js?v=2#x", 200, "/assets/index-Fx1a2b3c.js",
+       "text/javascript"},
+      {"app://main/assets/ocr-worker-Fx4d5e6f.mjs", 200, "/assets/ocr-worker-Fx4d5e6f.mjs",
+       "text/javascript"},
+      {"app://main/assets/core-Fx0a0b0c.wasm", 200, "/assets/core-Fx0a0b0c.wasm",
+       "application/wasm"},
+      {"app://main/manifest.webmanifest", 200, "/manifest.webmanifest",
+       "application/manifest+json"},
       {"app://main/assets/index-Fx9d8e7f.css", 200, "/assets/index-Fx9d8e7f.css", "text/css"},
       {"app://main/icon.svg", 200, "/icon.svg", "image/svg+xml"},
       {"app://main/icons/icon-192.png", 200, "/icons/icon-192.png", "image/png"},
@@ -101,15 +106,13 @@ TEST(AssetServer, PolicyAllowsScriptsByHashAndAnyConfiguredServer) {
 
 TEST(RequestPath, StripsOriginQueryFragmentAndDecodes) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"app://main/a%20b?x#y", "/a b"},
-      {"app://main#frag", ""},
-      {"/already/a/path", "/already/a/path"},
-      {"app://main/%2e%2e/x", "/../x"},
-      {"app://main/%G0", std::nullopt},
-      {"app://main/%", std::nullopt},
+      {"app://main/a%20b?x#y", "/a b"},       {"app://main#frag", ""},
+      {"/already/a/path", "/already/a/path"}, {"app://main/%2e%2e/x", "/../x"},
+      {"app://main/%G0", std::nullopt},       {"app://main/%", std::nullopt},
       {"app://main/%00x", std::nullopt},
   };
-  for (const auto& [uri, expected] : cases) EXPECT_EQ(requestPath(uri, "app://main"), expected) << uri;
+  for (const auto& [uri, expected] : cases)
+    EXPECT_EQ(requestPath(uri, "app://main"), expected) << uri;
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "asset_table.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -6,8 +8,6 @@
 #include <regex>
 #include <set>
 #include <sstream>
-
-#include "asset_table.h"
 
 namespace quandel::desktop {
 const AssetTable& fixtureAssetTable();

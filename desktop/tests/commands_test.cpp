@@ -19,11 +19,14 @@ class NotificationCommands : public ::testing::Test {
   NotificationCommands()
       : permissions(CommandPermissions::standard()),
         router(permissions),
-        center([this](std::uint32_t channel, const json& payload) { sent.push_back({channel, payload}); }) {
+        center([this](std::uint32_t channel, const json& payload) {
+          sent.push_back({channel, payload});
+        }) {
     addNotificationCommands(router, center, backend);
   }
 
-  CommandResult call(const std::string& command, const json& args, const std::string& label = "main") {
+  CommandResult call(const std::string& command, const json& args,
+                     const std::string& label = "main") {
     CommandResult result = CommandResult::failure("no reply");
     router.handle(label, json{{"cmd", command}, {"args", args}, {"options", json::object()}}.dump(),
                   [&](CommandResult r) { result = std::move(r); });
@@ -76,7 +79,8 @@ TEST_F(NotificationCommands, AnswersPermissionsAsGranted) {
 }
 
 TEST_F(NotificationCommands, ShowsNotificationsAndReportsFailures) {
-  const json options = {{"id", 3}, {"title", "Frist"}, {"body", "Morgen"}, {"extra", {{"url", "/fristenbuch"}}}};
+  const json options = {
+      {"id", 3}, {"title", "Frist"}, {"body", "Morgen"}, {"extra", {{"url", "/fristenbuch"}}}};
   EXPECT_TRUE(call("plugin:notification|notify", {{"options", options}}).ok);
   ASSERT_EQ(backend.shown.size(), 1u);
   EXPECT_EQ(backend.shown[0], options);
@@ -93,18 +97,23 @@ TEST_F(NotificationCommands, ShowsNotificationsAndReportsFailures) {
 
 TEST_F(NotificationCommands, DeliversActivationsToListenersInIndexOrderUntilRemoved) {
   ASSERT_TRUE(call("plugin:notification|register_listener",
-                   {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:42"}}).ok);
+                   {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:42"}})
+                  .ok);
   ASSERT_TRUE(call("plugin:notification|registerListener",
-                   {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:7"}}).ok);
+                   {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:7"}})
+                  .ok);
   ASSERT_TRUE(call("plugin:notification|register_listener",
-                   {{"event", "somethingElse"}, {"handler", "__CHANNEL__:9"}}).ok);
+                   {{"event", "somethingElse"}, {"handler", "__CHANNEL__:9"}})
+                  .ok);
   int hooks = 0;
   center.onActivation([&] { ++hooks; });
 
   const json notification = {{"id", 1}, {"title", "Frist"}, {"extra", {{"url", "/fristenbuch"}}}};
   center.activate("default", "", notification);
   center.activate("default", "", notification);
-  ASSERT_TRUE(call("plugin:notification|remove_listener", {{"event", "actionPerformed"}, {"channelId", 42}}).ok);
+  ASSERT_TRUE(
+      call("plugin:notification|remove_listener", {{"event", "actionPerformed"}, {"channelId", 42}})
+          .ok);
   center.activate("default", "", notification);
 
   const json event = {{"actionId", "default"}, {"inputValue", ""}, {"notification", notification}};
@@ -131,7 +140,8 @@ TEST(ChannelReference, ParsesOnlyWellFormedReferences) {
       {-3, std::nullopt},
       {nullptr, std::nullopt},
   };
-  for (const auto& [value, expected] : cases) EXPECT_EQ(parseChannelReference(value), expected) << value;
+  for (const auto& [value, expected] : cases)
+    EXPECT_EQ(parseChannelReference(value), expected) << value;
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "startup.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <sstream>
 
 #include "fake_platform.h"
-#include "startup.h"
 
 namespace quandel::desktop {
 const AssetTable& fixtureAssetTable();
@@ -29,7 +30,8 @@ class Startup : public ::testing::Test {
   FakeWindow& mainWindow() { return *platform.windows["main"]; }
 
   // Sends a bridge message from a page and returns the reply text.
-  static std::string send(const HostServices& services, const std::string& label, const json& message) {
+  static std::string send(const HostServices& services, const std::string& label,
+                          const json& message) {
     std::string answer;
     services.bridge(label, message.dump(), [&](std::string reply) { answer = std::move(reply); });
     return answer;
@@ -41,7 +43,8 @@ class Startup : public ::testing::Test {
 };
 
 TEST_F(Startup, ToolkitFailureEndsWith101AndTheMessageOnStderrAndInTheLog) {
-  const auto dir = std::filesystem::temp_directory_path() / ("quandel-startup-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("quandel-startup-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   platform.dataRoot = dir.string();
   platform.startError = "keine Anzeige";
@@ -63,7 +66,8 @@ TEST_F(Startup, InjectsBridgeThenShimWithTheServerAddressAndPlatformFlag) {
 
   ASSERT_EQ(scripts.size(), 3u);
   EXPECT_NE(scripts[0].source.find("__VARNO_INTERNALS__"), std::string::npos);
-  EXPECT_NE(scripts[0].source.find(R"("defaultServerUrl":"http://localhost:8080")"), std::string::npos);
+  EXPECT_NE(scripts[0].source.find(R"("defaultServerUrl":"http://localhost:8080")"),
+            std::string::npos);
   EXPECT_EQ(scripts[0].source.find("__QUANDEL_CONFIG__"), std::string::npos);
   EXPECT_NE(scripts[1].source.find("var isWindows = false;"), std::string::npos);
   EXPECT_TRUE(scripts[0].atDocumentStart && scripts[1].atDocumentStart);
@@ -73,11 +77,13 @@ TEST_F(Startup, InjectsBridgeThenShimWithTheServerAddressAndPlatformFlag) {
 
 TEST_F(Startup, ActivationDeliversActionPerformedAndFocusesTheMinimisedWindow) {
   platform.whileRunning = [&](const HostServices& services) {
-    const json registration = {{"cmd", "plugin:notification|register_listener"},
-                               {"args", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:314"}}}};
+    const json registration = {
+        {"cmd", "plugin:notification|register_listener"},
+        {"args", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:314"}}}};
     EXPECT_EQ(send(services, "main", registration), R"({"ok":true,"value":null})");
-    EXPECT_EQ(json::parse(send(services, "main", {{"cmd", "plugin:notification|notify"},
-                                                  {"args", {{"options", {{"id", 1}, {"title", "Frist"}}}}}}))["ok"],
+    EXPECT_EQ(json::parse(send(services, "main",
+                               {{"cmd", "plugin:notification|notify"},
+                                {"args", {{"options", {{"id", 1}, {"title", "Frist"}}}}}}))["ok"],
               true);
     // A command outside the grant, and a known command from a window without a grant.
     EXPECT_EQ(json::parse(send(services, "main", {{"cmd", "plugin:fs|read_file"}}))["ok"], false);
@@ -89,14 +95,18 @@ TEST_F(Startup, ActivationDeliversActionPerformedAndFocusesTheMinimisedWindow) {
   };
   ASSERT_EQ(runDesktopHost(platform, fixtureAssetTable(), options), 0);
 
-  EXPECT_EQ(mainWindow().calls, (std::vector<std::string>{"minimize", "unminimize", "show", "focus"}));
+  EXPECT_EQ(mainWindow().calls,
+            (std::vector<std::string>{"minimize", "unminimize", "show", "focus"}));
   ASSERT_EQ(mainWindow().scripts.size(), 1u);
   const std::string& script = mainWindow().scripts[0];
   EXPECT_NE(script.find("__deliver(314,"), std::string::npos) << script;
-  const auto payload = json::parse(script.substr(script.find(',') + 1, script.rfind(')') - script.find(',') - 1));
+  const auto payload =
+      json::parse(script.substr(script.find(',') + 1, script.rfind(')') - script.find(',') - 1));
   EXPECT_EQ(payload, (json{{"index", 0},
-                           {"message", {{"actionId", "default"}, {"inputValue", ""},
-                                        {"notification", {{"id", 1}, {"title", "Frist"}}}}}}));
+                           {"message",
+                            {{"actionId", "default"},
+                             {"inputValue", ""},
+                             {"notification", {{"id", 1}, {"title", "Frist"}}}}}}));
 }
 
 TEST_F(Startup, FocusHookSkipsWindowsWithoutABrowserView) {

@@ -64,15 +64,16 @@ std::string cspHash(const std::string& source) {
 }
 
 bool endsWith(const std::string& s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Inline <script> blocks of an HTML page also need a hash, or the policy blocks them.
 std::vector<std::string> inlineScripts(const std::string& html) {
   static const std::regex block(R"(<script\b([^>]*)>([\s\S]*?)</script\s*>)", std::regex::icase);
   std::vector<std::string> out;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), block); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), block);
+       it != std::sregex_iterator(); ++it) {
     const std::string attrs = (*it)[1].str();
     if (std::regex_search(attrs, std::regex(R"(\bsrc\s*=)", std::regex::icase))) continue;
     const std::string body = (*it)[2].str();
@@ -88,7 +89,8 @@ bool buildPerfectHash(const std::vector<File>& files, std::uint64_t seed,
   const std::size_t n = files.size();
   const std::size_t buckets = std::max<std::size_t>(1, (n + 3) / 4);
   std::vector<std::vector<int>> members(buckets);
-  for (std::size_t i = 0; i < n; ++i) members[assetHash(files[i].path, seed) % buckets].push_back(i);
+  for (std::size_t i = 0; i < n; ++i)
+    members[assetHash(files[i].path, seed) % buckets].push_back(i);
   std::vector<std::size_t> order(buckets);
   for (std::size_t b = 0; b < buckets; ++b) order[b] = b;
   std::stable_sort(order.begin(), order.end(),

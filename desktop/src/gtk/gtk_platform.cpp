@@ -156,7 +156,8 @@ gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value,
       delete pending;
     });
   };
-  if (!pageUri || !(std::string(pageUri).starts_with(origin + "/")) || !jsc_value_is_string(value)) {
+  if (!pageUri || !(std::string(pageUri).starts_with(origin + "/")) ||
+      !jsc_value_is_string(value)) {
     respond(R"({"ok":false,"error":"Diese Seite darf das Quandel-Programm nicht aufrufen."})");
     return TRUE;
   }
@@ -204,8 +205,9 @@ WebKitWebContext* createWebContext(const AppContext& context, const std::string*
   // A fixed profile directory: an ephemeral one silently loses storage and denies notifications.
   if (dataDir && cacheDir && g_mkdir_with_parents(dataDir->c_str(), 0700) == 0 &&
       g_mkdir_with_parents(cacheDir->c_str(), 0700) == 0) {
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", dataDir->c_str(), "base-cache-directory", cacheDir->c_str(), nullptr);
+    WebKitWebsiteDataManager* manager =
+        webkit_website_data_manager_new("base-data-directory", dataDir->c_str(),
+                                        "base-cache-directory", cacheDir->c_str(), nullptr);
     WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     return web;
@@ -233,8 +235,8 @@ std::optional<std::string> GtkPlatform::run(const AppContext& context, const Hos
   const std::optional<std::string> cacheDir =
       cacheBase && *cacheBase ? std::optional(std::string(cacheBase) + "/" + context.identifier)
                               : std::nullopt;
-  WebKitWebContext* web = createWebContext(context, dataDir ? &*dataDir : nullptr,
-                                           cacheDir ? &*cacheDir : nullptr);
+  WebKitWebContext* web =
+      createWebContext(context, dataDir ? &*dataDir : nullptr, cacheDir ? &*cacheDir : nullptr);
   webkit_web_context_register_uri_scheme(web, context.scheme.c_str(), serveAsset, state_.get(),
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
@@ -269,8 +271,8 @@ std::optional<std::string> GtkPlatform::run(const AppContext& context, const Hos
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,
-                                              "user-content-manager", content, "settings",
-                                              settings, nullptr));
+                                              "user-content-manager", content, "settings", settings,
+                                              nullptr));
     g_object_unref(settings);
     g_object_unref(content);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), state_.get());

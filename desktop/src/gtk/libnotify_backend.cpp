@@ -11,7 +11,8 @@ struct ActionData {
 };
 
 std::string textField(const nlohmann::json& options, const char* name) {
-  return options.contains(name) && options[name].is_string() ? options[name].get<std::string>() : "";
+  return options.contains(name) && options[name].is_string() ? options[name].get<std::string>()
+                                                             : "";
 }
 
 void onAction(NotifyNotification*, char* action, gpointer data) {

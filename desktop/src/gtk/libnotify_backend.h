@@ -13,7 +13,8 @@ namespace quandel::desktop {
 class LibnotifyBackend final : public NotificationBackend {
  public:
   // `dispatch` queues work onto the event loop; activations are handed on through it.
-  explicit LibnotifyBackend(std::string appName, std::function<void(std::function<void()>)> dispatch);
+  explicit LibnotifyBackend(std::string appName,
+                            std::function<void(std::function<void()>)> dispatch);
   ~LibnotifyBackend() override;
 
   void show(const nlohmann::json& options, Done done) override;

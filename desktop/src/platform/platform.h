@@ -2,12 +2,11 @@
 // The small platform layer the host is written against. The GTK/WebKitGTK/libnotify backend lives
 // in src/gtk; a Windows backend (WebView2, Windows notifications) implements the same interfaces.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace quandel::desktop {
 

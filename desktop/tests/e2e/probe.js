@@ -8,6 +8,12 @@
     for (let i = 0; i < 50 && Notification.permission === 'default'; i += 1) {
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
+    // The web app mounts its first screen into #app; give a slow machine time for it.
+    const app = () => document.getElementById('app');
+    for (let i = 0; i < 300 && !(app() && app().firstElementChild); i += 1) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     let readonly = '';
     try {
       Notification.permission = 'denied';
@@ -34,6 +40,7 @@
       server: host.config.defaultServerUrl,
       visits,
       missingAssetStatus: wasm,
+      appMounted: !!(app() && app().firstElementChild),
       bodyText: document.body.innerText.slice(0, 200),
     });
     if (visits > 0) return;

@@ -54,7 +54,8 @@ done
 import -window root "$OUT/window.png" 2>/dev/null
 check "window \"Quandel\" shown" test -n "$window"
 has() { grep -qF "$1" <<<"$ready"; }
-check "page address on the private origin" has '"href":"app://main/index.html"'
+check "the app mounted its first screen" has '"appMounted":true'
+check "page address on the private origin" has '"href":"app://main/'
 check "Notification.permission settled to granted" has '"permission":"granted"'
 check "assigning Notification.permission throws" has '"readonly":"Readonly property"'
 check "command outside the permission table refused" has 'ist in Quandel nicht erlaubt'
