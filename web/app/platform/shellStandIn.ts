@@ -68,7 +68,8 @@ export function createShellStandIn(platform: 'android' | 'ios' = 'android'): She
     },
     convertFileSrc: (path) => {
       const blob = files.get(path);
-      return blob ? URL.createObjectURL(blob) : `shell-missing:${path}`;
+      // Pages get a fetchable object address; where there is none (tests) the path stands for itself.
+      return blob && typeof URL.createObjectURL === 'function' ? URL.createObjectURL(blob) : `shell-file:${path}`;
     },
     emitShare(share) {
       pending = share;

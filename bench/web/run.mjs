@@ -1,0 +1,118 @@
+// Web benchmark: the built app against a plain Vite + Vue starter, both served locally with gzip and
+// loaded in headless chromium with a cold cache. Prints the medians and the ratios with the goals.
+import { createRequire } from 'node:module';
+import { createServer } from 'node:http';
+import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
+import { extname, join, normalize, resolve } from 'node:path';
+import { createGzip } from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+const root = resolve(here, '../..');
+const web = resolve(root, 'web');
+const requireWeb = createRequire(resolve(web, 'package.json'));
+const { build } = await import(requireWeb.resolve('vite'));
+const vue = (await import(requireWeb.resolve('@vitejs/plugin-vue'))).default;
+const { chromium } = requireWeb('playwright-core');
+
+const RUNS = Number(process.env.QUANDEL_BENCH_RUNS ?? 7);
+const ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic'];
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.woff2': 'font/woff2', '.svg': 'image/svg+xml', '.png': 'image/png', '.json': 'application/json', '.webmanifest': 'application/manifest+json' };
+
+function serve(dir) {
+  const base = resolve(dir);
+  const server = createServer((req, res) => {
+    const url = new URL(req.url ?? '/', 'http://x');
+    if (url.pathname.startsWith('/api/')) {
+      res.writeHead(503, { 'Content-Type': 'application/json' });
+      return res.end('{"error":{"code":"unavailable"}}');
+    }
+    let file = normalize(join(base, decodeURIComponent(url.pathname)));
+    if (!file.startsWith(base) || !existsSync(file) || statSync(file).isDirectory()) file = join(base, 'index.html');
+    const type = TYPES[extname(file)] ?? 'application/octet-stream';
+    const gzip = /text|javascript|json|wasm|svg/.test(type);
+    res.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store', ...(gzip ? { 'Content-Encoding': 'gzip' } : {}) });
+    const s = createReadStream(file);
+    (gzip ? s.pipe(createGzip({ level: 9 })) : s).pipe(res);
+  });
+  return new Promise((r) => server.listen(0, '127.0.0.1', () => r({ url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() })));
+}
+
+// Records when the mount element first gets a child, and what was transferred until then.
+const PROBE = `
+  window.__mounted = new Promise((resolve) => {
+    const done = () => {
+      const app = document.getElementById('app');
+      if (!app || !app.firstElementChild) return false;
+      const at = performance.now();
+      const res = performance.getEntriesByType('resource');
+      let js = 0, css = 0;
+      for (const r of res) {
+        if (r.startTime > at) continue;
+        if (/\\.m?js(\\?|$)/.test(r.name)) js += r.encodedBodySize;
+        else if (/\\.css(\\?|$)/.test(r.name)) css += r.encodedBodySize;
+      }
+      resolve({ mounted: at, js, css });
+      return true;
+    };
+    const watch = () => {
+      const app = document.getElementById('app');
+      if (!app) return requestAnimationFrame(watch);
+      if (done()) return;
+      new MutationObserver((_, o) => { if (done()) o.disconnect(); }).observe(app, { childList: true });
+    };
+    watch();
+  });
+`;
+
+async function measure(browser, url) {
+  const samples = [];
+  for (let i = 0; i < RUNS; i++) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.addInitScript(PROBE);
+    await page.goto(url);
+    const m = await page.evaluate(() => window.__mounted);
+    await page.waitForTimeout(50);
+    const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? performance.getEntriesByName('first-paint')[0]?.startTime ?? null);
+    // The document itself counts as part of the first screen too.
+    const doc = await page.evaluate(() => performance.getEntriesByType('navigation')[0]?.encodedBodySize ?? 0);
+    samples.push({ ...m, paint, doc });
+    await context.close();
+  }
+  const median = (k) => {
+    const v = samples.map((s) => s[k]).filter((x) => typeof x === 'number').sort((a, b) => a - b);
+    return v.length ? v[Math.floor(v.length / 2)] : NaN;
+  };
+  return { js: median('js'), css: median('css'), doc: median('doc'), paint: median('paint'), mounted: median('mounted') };
+}
+
+const starterOut = resolve(root, 'bench/out/starter-dist');
+mkdirSync(starterOut, { recursive: true });
+await build({ root: resolve(here, 'starter'), plugins: [vue()], logLevel: 'warn', build: { outDir: starterOut, emptyOutDir: true } });
+if (!existsSync(resolve(web, 'dist/index.html'))) throw new Error('web/dist fehlt: erst bauen');
+
+const [app, starter] = await Promise.all([serve(resolve(web, 'dist')), serve(starterOut)]);
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ARGS });
+// Warm up chromium itself once so the first sample is not the browser's own start.
+await measure(browser, starter.url).catch(() => null);
+const a = await measure(browser, `${app.url}/`);
+const s = await measure(browser, `${starter.url}/`);
+await browser.close();
+app.close();
+starter.close();
+
+const kb = (b) => `${(b / 1024).toFixed(1)} KB`;
+const ms = (t) => `${t.toFixed(0)} ms`;
+const rows = [
+  ['JavaScript vor dem ersten Bild (gzip)', kb(a.js), kb(s.js), (a.js / s.js).toFixed(1) + '×', `< 150 KB: ${a.js < 150 * 1024 ? 'ja' : 'NEIN'}`],
+  ['CSS vor dem ersten Bild (gzip)', kb(a.css), kb(s.css), (a.css / Math.max(1, s.css)).toFixed(1) + '×', ''],
+  ['HTML (gzip)', kb(a.doc), kb(s.doc), '', ''],
+  ['Erstes Bild (first contentful paint)', ms(a.paint), ms(s.paint), (a.paint / s.paint).toFixed(2) + '×', ''],
+  ['App eingehängt', ms(a.mounted), ms(s.mounted), (a.mounted / s.mounted).toFixed(2) + '×', `≤ 1,5×: ${a.mounted <= 1.5 * s.mounted ? 'ja' : 'NEIN'}`],
+];
+console.log(`\nWeb (Median aus ${RUNS} kalten Ladevorgängen, chromium headless, gzip, lokal)`);
+const widths = [40, 12, 12, 8, 16];
+const line = (r) => r.map((c, i) => String(c).padEnd(widths[i])).join(' ');
+console.log(line(['Messgröße', 'Quandel', 'Vite+Vue', 'Faktor', 'Ziel']));
+for (const r of rows) console.log(line(r));
