@@ -76,17 +76,26 @@ std::string jsNumberToString(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
   if (x == 0) return "0";
-  std::string sign = x < 0 ? "-" : "";
+  // Built by appending only: GCC 12 reports a false -Wrestrict on chained string additions.
+  std::string out;
+  if (x < 0) out.push_back('-');
   DecimalDigits d = shortestDigits(std::fabs(x));
-  int k = static_cast<int>(d.digits.size());
-  int n = d.exponent;
-  if (k <= n && n <= 21) return sign + d.digits + std::string(n - k, '0');
-  if (0 < n && n <= 21) return sign + d.digits.substr(0, n) + "." + d.digits.substr(n);
-  if (-6 < n && n <= 0) return sign + "0." + std::string(-n, '0') + d.digits;
-  std::string mantissa = d.digits.substr(0, 1);
-  if (k > 1) mantissa += "." + d.digits.substr(1);
-  int e = n - 1;
-  return sign + mantissa + "e" + (e >= 0 ? "+" : "-") + std::to_string(std::abs(e));
+  const std::size_t k = d.digits.size();
+  const int n = d.exponent;
+  if (static_cast<int>(k) <= n && n <= 21) {
+    out.append(d.digits).append(static_cast<std::size_t>(n) - k, '0');
+  } else if (0 < n && n <= 21) {
+    out.append(d.digits, 0, static_cast<std::size_t>(n)).push_back('.');
+    out.append(d.digits, static_cast<std::size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out.append("0.").append(static_cast<std::size_t>(-n), '0').append(d.digits);
+  } else {
+    out.push_back(d.digits[0]);
+    if (k > 1) out.append(".").append(d.digits, 1);
+    const int e = n - 1;
+    out.append(e >= 0 ? "e+" : "e-").append(std::to_string(e >= 0 ? e : -e));
+  }
+  return out;
 }
 
 }  // namespace quandel::core

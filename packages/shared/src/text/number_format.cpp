@@ -36,8 +36,9 @@ std::string groupThousands(const std::string& integer) {
 
 std::string formatGermanDecimal(double value, int minFraction, int maxFraction) {
   if (std::isnan(value)) return kDash;
-  std::string sign = std::signbit(value) ? "-" : "";
-  if (std::isinf(value)) return sign + "\u221e";
+  // Built by appending only: GCC 12 reports a false -Wrestrict on chained string additions.
+  std::string out = std::signbit(value) ? "-" : "";
+  if (std::isinf(value)) return out.append("\u221e");
 
   std::string integer = "0";
   std::string fraction;
@@ -58,21 +59,24 @@ std::string formatGermanDecimal(double value, int minFraction, int maxFraction) 
   if (fraction.size() > keep) {
     bool roundUp = fraction[keep] >= '5';
     fraction.resize(keep);
-    if (roundUp && incrementDigits(fraction) && incrementDigits(integer)) integer.insert(0, "1");
+    if (roundUp && incrementDigits(fraction) && incrementDigits(integer)) {
+      integer.push_back('0');  // all nines became zeros: 999 -> 1000
+      integer[0] = '1';
+    }
   }
   while (fraction.size() > static_cast<std::size_t>(minFraction) && !fraction.empty() &&
          fraction.back() == '0')
     fraction.pop_back();
   while (fraction.size() < static_cast<std::size_t>(minFraction)) fraction.push_back('0');
 
-  std::string out = sign + groupThousands(integer);
-  if (!fraction.empty()) out += "," + fraction;
+  out.append(groupThousands(integer));
+  if (!fraction.empty()) out.append(",").append(fraction);
   return out;
 }
 
 std::string formatEuro(std::optional<double> amount) {
   if (!amount || std::isnan(*amount)) return kDash;
-  return formatGermanDecimal(*amount, 2, 2) + "\u00a0\u20ac";
+  return formatGermanDecimal(*amount, 2, 2).append("\u00a0\u20ac");
 }
 
 std::string formatNumber(std::optional<double> value) {
