@@ -24,3 +24,13 @@ std::shared_ptr<Store> openDatabase(const std::string& databaseUrl, const std::s
 }
 
 }  // namespace quandel::store
+
+#include "app/config.hpp"
+
+namespace quandel::store {
+
+std::shared_ptr<Store> open(const quandel::app::Config& config) {
+  return openDatabase(config.databaseUrl, config.dataDir);
+}
+
+}  // namespace quandel::store

@@ -1,0 +1,149 @@
+#include "identity/session.hpp"
+
+#include "identity/crypto.hpp"
+#include "identity/tokens.hpp"
+
+namespace quandel::identity {
+
+namespace {
+
+http::Response unauthorized() {
+  return http::Response::error(401, "unauthorized",
+                               "Deine Sitzung ist abgelaufen. Bitte melde Dich neu an.");
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+bool allowedDuringSetup(const std::string& method, const std::string& path) {
+  if (path == "/api/auth/me" || path == "/api/auth/refresh" || path == "/api/auth/logout" ||
+      path == "/api/auth/setup/complete" || path == "/api/health") {
+    return true;
+  }
+  if (path == "/api/auth/2fa" || startsWith(path, "/api/auth/2fa/")) return true;
+  if (path == "/api/devices" || startsWith(path, "/api/devices/")) return true;
+  if ((method == "GET" || method == "HEAD") &&
+      (path == "/api/profile" || startsWith(path, "/api/profile/"))) {
+    return true;
+  }
+  return false;
+}
+
+std::variant<Principal, http::Response> authenticate(const http::Request& req, Env& env) {
+  auto header = req.header("authorization");
+  if (!header || header->size() < 8 || header->compare(0, 7, "Bearer ") != 0) {
+    return http::Response::error(401, "unauthorized", "Bitte melde Dich an.");
+  }
+  auto claims =
+      verifyJwt(std::string_view(*header).substr(7), env.signingKey, env.clock.nowSeconds());
+  if (!claims) return unauthorized();
+  auto sub = claims->value("sub", ""), tid = claims->value("tid", ""),
+       sid = claims->value("sid", "");
+  if (sub.empty() || tid.empty() || sid.empty()) return unauthorized();
+
+  auto row = env.store->read([&](store::Tx& tx) {
+    return tx.one(
+        "SELECT s.expires_at, s.revoked_at, u.developer, u.totp_secret, m.role, t.require_2fa "
+        "FROM sessions s JOIN users u ON u.id = s.user_id "
+        "JOIN memberships m ON m.user_id = u.id AND m.tenant_id = ? "
+        "JOIN tenants t ON t.id = m.tenant_id "
+        "WHERE s.id = ? AND s.user_id = ?",
+        {tid, sid, sub});
+  });
+  if (!row || !row->isNull(1) || row->integer(0) <= env.clock.nowMs()) return unauthorized();
+
+  Principal p;
+  p.userId = sub;
+  p.tenantId = tid;
+  p.sessionId = sid;
+  p.developer = row->boolean(2);
+  p.role = row->text(4);
+  p.mustSetup2fa = row->boolean(5) && p.isAdmin() && row->isNull(3);
+  if (p.setupPending() && !allowedDuringSetup(req.method, req.path)) {
+    return http::Response::error(
+        403, "setup_required",
+        "Richte zuerst Dein Konto fertig ein – Deine Firma verlangt die Zwei-Schritt-Anmeldung.");
+  }
+  return p;
+}
+
+NewSession createSession(store::Tx& tx, Env& env, const std::string& userId) {
+  NewSession s{newUuid(), env.clock.nowMs() + kSessionLifetime};
+  tx.exec("INSERT INTO sessions (id, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)",
+          {s.id, userId, env.clock.nowMs(), s.expiresAt});
+  return s;
+}
+
+std::string issueToken(Env& env, const std::string& userId, const std::string& tenantId,
+                       const std::string& sessionId, std::int64_t sessionExpiresAt) {
+  auto now = env.clock.nowMs();
+  auto exp = std::min(now + kTokenLifetime, sessionExpiresAt);
+  return signJwt({{"sub", userId},
+                  {"tid", tenantId},
+                  {"sid", sessionId},
+                  {"iat", now / 1000},
+                  {"exp", exp / 1000}},
+                 env.signingKey);
+}
+
+void revokeOtherSessions(store::Tx& tx, Env& env, const std::string& userId,
+                         const std::string& keepSessionId) {
+  tx.exec("UPDATE sessions SET revoked_at = ? WHERE user_id = ? AND id <> ? AND revoked_at IS NULL",
+          {env.clock.nowMs(), userId, keepSessionId});
+}
+
+nlohmann::json userJson(store::Tx& tx, const std::string& userId, const std::string& tenantId) {
+  auto r = tx.one(
+      "SELECT u.id, u.name, u.email, m.role, u.developer, u.login_name FROM users u "
+      "JOIN memberships m ON m.user_id = u.id AND m.tenant_id = ? WHERE u.id = ?",
+      {tenantId, userId});
+  if (!r) return nullptr;
+  nlohmann::json u = {
+      {"id", r->text(0)}, {"name", r->text(1)}, {"role", r->text(3)}, {"developer", r->boolean(4)}};
+  u["email"] = r->isNull(2) ? nlohmann::json(nullptr) : nlohmann::json(r->text(2));
+  if (!r->isNull(5)) u["loginName"] = r->text(5);
+  return u;
+}
+
+nlohmann::json tenantJson(store::Tx& tx, const std::string& tenantId) {
+  auto r = tx.one("SELECT id, name, slug, sandbox, kind FROM tenants WHERE id = ?", {tenantId});
+  if (!r) return nullptr;
+  return {{"id", r->text(0)},
+          {"name", r->text(1)},
+          {"slug", r->text(2)},
+          {"sandbox", r->boolean(3)},
+          {"kind", r->text(4)}};
+}
+
+bool mustSetup2fa(store::Tx& tx, const std::string& userId, const std::string& tenantId) {
+  auto r = tx.one(
+      "SELECT t.require_2fa, m.role, u.totp_secret FROM memberships m "
+      "JOIN tenants t ON t.id = m.tenant_id JOIN users u ON u.id = m.user_id "
+      "WHERE m.user_id = ? AND m.tenant_id = ?",
+      {userId, tenantId});
+  if (!r) return false;
+  auto role = r->text(1);
+  return r->boolean(0) && (role == "owner" || role == "admin") && r->isNull(2);
+}
+
+nlohmann::json sessionAnswer(store::Tx& tx, Env& env, const std::string& userId,
+                             const std::string& tenantId, const NewSession& session) {
+  return {{"token", issueToken(env, userId, tenantId, session.id, session.expiresAt)},
+          {"user", userJson(tx, userId, tenantId)},
+          {"tenant", tenantJson(tx, tenantId)},
+          {"mustSetup2fa", mustSetup2fa(tx, userId, tenantId)},
+          {"mustPairDevice", false}};
+}
+
+std::string landingTenant(store::Tx& tx, const std::string& userId) {
+  auto r = tx.one(
+      "SELECT m.tenant_id FROM memberships m JOIN users u ON u.id = m.user_id "
+      "JOIN tenants t ON t.id = m.tenant_id WHERE m.user_id = ? "
+      "ORDER BY CASE WHEN m.tenant_id = u.home_tenant_id THEN 0 "
+      "WHEN t.kind = 'company' THEN 1 ELSE 2 END, m.created_at LIMIT 1",
+      {userId});
+  return r ? r->text(0) : "";
+}
+
+}  // namespace quandel::identity
