@@ -18,6 +18,18 @@ desktop_test() {
     cmake --build "$ROOT/build/debug" -j 2 --target quandel-desktop quandel-desktop-tests
   stage "desktop (GoogleTest, end-to-end under Xvfb)" \
     ctest --test-dir "$ROOT/build/debug/desktop" --output-on-failure
+  if command -v clang++ >/dev/null; then stage "desktop (fuzz, short run)" desktop_fuzz 15; fi
+}
+
+# Builds the libFuzzer target with clang and runs it for the given seconds.
+desktop_fuzz() {
+  local seconds="${1:-15}" dir="$ROOT/build/fuzz-desktop"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUANDEL_FUZZ=ON -DQUANDEL_BUILD_TESTS=OFF -DQUANDEL_BUILD_SERVER=OFF >/dev/null || return 1
+  cmake --build "$dir" -j 2 --target fuzz_page_requests >/dev/null || return 1
+  mkdir -p "$dir/corpus"
+  "$dir/desktop/fuzz_page_requests" -max_total_time="$seconds" -max_len=512 "$dir/corpus" \
+    >"$dir/fuzz.log" 2>&1 || { tail -30 "$dir/fuzz.log"; return 1; }
 }
 
 desktop_run() {
