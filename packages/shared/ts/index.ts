@@ -4,6 +4,8 @@
 import { callCore, module, nowIso, type Json } from './runtime';
 
 export { initCore, isCoreReady, callCore, type Json } from './runtime';
+export * from './kinds';
+export * from './filing';
 
 export interface Period {
   from: string;
