@@ -119,3 +119,15 @@ describe('global keys', () => {
     expect(keyLabel('Strg + K', false)).toBe('Strg + K');
   });
 });
+
+describe('back button of the mobile shell', async () => {
+  const { backStep } = await import('@/shell/backButton');
+  it.each([
+    [{ dialogOpen: true, hasPredecessor: true, onChat: true }, 'close-dialog'],
+    [{ dialogOpen: false, hasPredecessor: true, onChat: true }, 'history-back'],
+    [{ dialogOpen: false, hasPredecessor: false, onChat: true }, 'minimize'],
+    [{ dialogOpen: false, hasPredecessor: false, onChat: false }, 'home'],
+  ])('%j → %s', (state, step) => {
+    expect(backStep(state)).toBe(step);
+  });
+});
