@@ -45,8 +45,24 @@ function publicIndexEntry(): Plugin {
   };
 }
 
+/** Starts fetching the domain core's WebAssembly module with the page instead of after the main script. */
+function preloadCoreWasm(): Plugin {
+  return {
+    name: 'quandel:preload-core-wasm',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, ctx) {
+        const wasm = Object.keys(ctx.bundle ?? {}).find((f) => /quandel_core.*\.wasm$/.test(f));
+        if (!wasm) return [];
+        return [{ tag: 'link', attrs: { rel: 'preload', href: `/${wasm}`, as: 'fetch', type: 'application/wasm', crossorigin: '' }, injectTo: 'head' }];
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [vue(), publicIndexEntry(), serviceWorkerPlugin()],
+  plugins: [vue(), publicIndexEntry(), preloadCoreWasm(), serviceWorkerPlugin()],
   resolve: {
     alias: Object.entries(aliases).map(([find, replacement]) => ({ find, replacement })),
   },

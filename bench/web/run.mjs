@@ -89,7 +89,15 @@ async function measure(browser, url) {
 
 const starterOut = resolve(root, 'bench/out/starter-dist');
 mkdirSync(starterOut, { recursive: true });
-await build({ root: resolve(here, 'starter'), plugins: [vue()], logLevel: 'warn', build: { outDir: starterOut, emptyOutDir: true } });
+await build({
+  configFile: false,
+  root: resolve(here, 'starter'),
+  plugins: [vue()],
+  // The starter takes Vue from the web app's packages, the same version the app uses.
+  resolve: { alias: { vue: resolve(web, 'node_modules/vue/dist/vue.runtime.esm-bundler.js') } },
+  logLevel: 'warn',
+  build: { outDir: starterOut, emptyOutDir: true },
+});
 if (!existsSync(resolve(web, 'dist/index.html'))) throw new Error('web/dist fehlt: erst bauen');
 
 const [app, starter] = await Promise.all([serve(resolve(web, 'dist')), serve(starterOut)]);

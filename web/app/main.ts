@@ -13,9 +13,10 @@ import { vTooltip } from '../ui/lib/tooltip';
 import { installPressFeedback } from './bootstrap/pressFeedback';
 import { seams } from './bootstrap/seams';
 import { installSessionReactions } from './bootstrap/sessionReactions';
+import { warmRoutes } from './bootstrap/warmRoutes';
 import { useAppearanceStore } from './appearance/store';
 import { useSettingsStore } from './api/settings';
-import { useAuthStore } from './auth/store';
+import { TOKEN_KEY, useAuthStore } from './auth/store';
 import { useShellStore } from './shell/store';
 import { createAppRouter } from './router';
 
@@ -23,9 +24,17 @@ import { createAppRouter } from './router';
 const shells = import.meta.glob<{ default: Component }>('./shell/AppShell.vue', { eager: true });
 const root: Component = shells['./shell/AppShell.vue']?.default ?? FallbackRoot;
 
+function hasStoredSession(): boolean {
+  try {
+    return localStorage.getItem(TOKEN_KEY) !== null;
+  } catch {
+    return true;
+  }
+}
+
 async function start() {
   // The domain core answers synchronously once loaded; the stores below call it.
-  await initCore();
+  const core = initCore();
 
   // 1. The application with its root component, icons and press feedback.
   const app = createApp(root);
@@ -36,6 +45,10 @@ async function start() {
   // 2. Stores; appearance first (the boot script's attributes stay until then, so nothing flickers).
   const pinia = createPinia();
   app.use(pinia);
+  // The router is installed in step 7; the screens of the first navigation load meanwhile.
+  const router = createAppRouter();
+  warmRoutes(router, !hasStoredSession());
+  await core;
   const appearance = useAppearanceStore();
   appearance.init();
 
@@ -50,7 +63,6 @@ async function start() {
   void seams.thumbnailWriter();
 
   // 5./6. Unauthorised and setup-required answers.
-  const router = createAppRouter();
   if (!(await seams.sessionHooks(router))) {
     installSessionReactions(router, () => auth, () => (shell as unknown as { $reset?: () => void }).$reset?.());
   }

@@ -3,8 +3,9 @@
 import type { Router } from 'vue-router';
 
 type Mod = Record<string, unknown>;
+// The session reactions are needed before the first navigation, so they come with the main bundle.
+const eager = import.meta.glob<Mod>('../auth/sessionHooks.ts', { eager: true });
 const modules = import.meta.glob<Mod>([
-  '../auth/sessionHooks.ts',
   '../sw/register.ts',
   '../offline/network.ts',
   '../offline/formOutbox.ts',
@@ -14,6 +15,9 @@ const modules = import.meta.glob<Mod>([
 ]);
 
 async function find<T>(fileEnd: string, name: string): Promise<T | null> {
+  for (const [path, m] of Object.entries(eager)) {
+    if (path.endsWith(fileEnd) && typeof m[name] === 'function') return m[name] as T;
+  }
   for (const [path, load] of Object.entries(modules)) {
     if (!path.endsWith(fileEnd)) continue;
     try {
