@@ -28,6 +28,16 @@ int main(int argc, char** argv) {
     }
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  // The same entries through Brotli alone, to show what the serving path adds.
+  std::size_t plainBytes = 0;
+  const auto plainStart = std::chrono::steady_clock::now();
+  double plainElapsed = 0;
+  while (plainElapsed < seconds) {
+    for (const auto& entry : table.entries) plainBytes += decompress(entry)->size();
+    plainElapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - plainStart).count();
+  }
+  std::printf("brotli_only_mb_s=%.1f\n", plainBytes / plainElapsed / 1e6);
   std::size_t raw = 0, packed = 0;
   for (const auto& entry : table.entries) {
     raw += entry.size;

@@ -17,7 +17,7 @@ import time
 HOST, DIST, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 RUNS = int(os.environ.get("QUANDEL_BENCH_RUNS", "3"))
 SETTLE_S = 2.0
-BEACON = b"<script>addEventListener('load',()=>fetch('/__ready'))</script>"
+BEACON = b"<script>addEventListener('load',()=>fetch('/__ready?'+Date.now(),{cache:'no-store'}))</script>"
 ready_at = {"t": None}
 
 
@@ -33,6 +33,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if path == "/__ready":
             ready_at["t"] = time.perf_counter()
             self.send_response(204)
+            self.send_header("Cache-Control", "no-store")
             self.end_headers()
             return
         if path == "/" or not os.path.exists(os.path.join(DIST, path.lstrip("/"))):
@@ -40,6 +41,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 body = f.read().replace(b"</body>", BEACON + b"</body>")
             self.send_response(200)
             self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Cache-Control", "no-store")
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
@@ -89,7 +91,8 @@ def run_once(kind, compositing, port, index):
     if not compositing:
         env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
     profile = os.path.join(OUT, f"{kind}-{index}-{compositing}")
-    env.update(XDG_DATA_HOME=profile + "/data", XDG_CACHE_HOME=profile + "/cache",
+    # surf keeps its cookies and cache under $HOME/.surf: a fresh home per run, like the host's profile.
+    env.update(HOME=profile, XDG_DATA_HOME=profile + "/data", XDG_CACHE_HOME=profile + "/cache",
                XDG_CONFIG_HOME=profile + "/config", QUANDEL_DESKTOP_REPORT_READY="1")
     ready_at["t"] = None
     start = time.perf_counter()

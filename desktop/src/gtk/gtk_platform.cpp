@@ -200,6 +200,22 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
           .count());
 }
 
+// The window icon comes from the web app's own icon in the asset table.
+void setWindowIcon(GtkWindow* window, const AssetServer& assets, const std::string& origin) {
+  const AssetResponse icon = assets.serve(origin + "/icons/icon-192.png");
+  if (icon.status != 200 || icon.servedPath != "/icons/icon-192.png") return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon.body.data()),
+                              icon.body.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
+      gtk_window_set_icon(window, pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+}
+
 WebKitWebContext* createWebContext(const AppContext& context, const std::string* dataDir,
                                    const std::string* cacheDir) {
   // A fixed profile directory: an ephemeral one silently loses storage and denies notifications.
@@ -280,6 +296,7 @@ std::optional<std::string> GtkPlatform::run(const AppContext& context, const Hos
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+    setWindowIcon(GTK_WINDOW(window), *services.assets, context.origin());
     gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
     GdkGeometry limits{};
     limits.min_width = spec.minWidth;
