@@ -28,7 +28,7 @@ describe.skipIf(!bin)('Quandel in the browser', () => {
 
   async function signOut(p: Page): Promise<void> {
     await p.getByRole('button', { name: /^Profil und Konto/ }).click();
-    await p.getByRole('button', { name: 'Abmelden' }).click();
+    await p.locator('#profile-popup').getByRole('button', { name: 'Abmelden' }).click();
     await p.waitForURL(/\/login/);
   }
 
@@ -139,7 +139,7 @@ describe.skipIf(!bin)('Quandel in the browser', () => {
     await p.getByRole('button', { name: 'Privaten Bereich einrichten' }).click();
     await p.waitForURL((u) => u.pathname === '/');
     await p.goto(url('/einstellungen/konto'));
-    await expect(p.getByRole('button', { name: /^Privat/ }).getAttribute('aria-pressed')).resolves.toBe('true');
+    await expect(p.getByRole('main').getByRole('button', { name: /^Privat/ }).getAttribute('aria-pressed')).resolves.toBe('true');
     await context.close();
   });
 
@@ -179,9 +179,9 @@ describe.skipIf(!bin)('Quandel in the browser', () => {
 
     await signOut(page);
     await signIn(page, owner.email, owner.password);
-    await page.getByLabel('Code').waitFor();
+    await page.getByLabel('Code', { exact: true }).waitFor();
     // The next time step: a code already used once is not taken again.
-    await page.getByLabel('Code').fill(totp(totpSecret, Math.floor(Date.now() / 30_000) + 1));
+    await page.getByLabel('Code', { exact: true }).fill(totp(totpSecret, Math.floor(Date.now() / 30_000) + 1));
     await page.getByRole('button', { name: 'Bestätigen' }).click();
     await page.waitForURL((u) => u.pathname === '/');
   });
@@ -230,7 +230,7 @@ describe.skipIf(!bin)('Quandel in the browser', () => {
     await p.waitForURL((u) => u.pathname === '/');
     await p.goto(url('/ablage'));
     await p.getByRole('heading', { name: 'Ablage' }).waitFor();
-    await p.getByRole('link', { name: 'Famlo' }).waitFor();
+    await p.getByRole('link', { name: 'Famlo', exact: true }).waitFor();
     await screenshot(p, 'shell-schmal');
     expect(await axeFindings(p)).toEqual([]);
     await p.getByRole('button', { name: 'Ansichten' }).click();
