@@ -9,6 +9,7 @@
 
 #include "calendar/holidays.hpp"
 #include "filing/query_eval.hpp"
+#include "registry/bench_batch.hpp"
 #include "text/amount.hpp"
 #include "text/parse_date.hpp"
 
@@ -74,6 +75,23 @@ int main(int argc, char** argv) {
     auto list = quandel::core::calendar::holidays(2000 + (year++ % 50), "BY");
     sink = sink + static_cast<double>(list ? list->size() : 0);
   });
+
+  // The same loops the WebAssembly build runs inside the module: nanoseconds per item.
+  auto joined = [](const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) out.append(item).push_back('\n');
+    return out;
+  };
+  std::vector<std::string> years;
+  for (int y = 2000; y < 2050; ++y) years.push_back(std::to_string(y));
+  auto batch = [&](const char* fn, const std::vector<std::string>& items, const std::string& extra) {
+    std::string text = joined(items);
+    return measure([&] { sink = sink + quandel::registry::runBenchBatch(fn, text, extra, 4); }, 800) /
+           (4.0 * static_cast<double>(items.size()));
+  };
+  out["batchParseAmount"] = batch("parseAmount", amounts, "");
+  out["batchParseDate"] = batch("parseDate", dates, now);
+  out["batchWorkingDaysYear"] = batch("workingDaysYear", years, "NW");
 
   auto t0 = Clock::now();
   int handle = quandel::core::filing::storeRecords(recordsText);

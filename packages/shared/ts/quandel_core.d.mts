@@ -12,6 +12,7 @@ export interface QuandelCoreModule {
   addDays(date: string, n: number): string;
   holidayList(year: number, state: string): string;
   echo(text: string): string;
+  benchBatch(fn: string, inputs: string, extra: string, rounds: number): number;
   // Smart-query batches (filing module): records stored once, many queries over them.
   filterSmartQueryBatch(queryJson: string, recordsJson: string, today: string): string;
   storeSmartRecords(recordsJson: string): number;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calendar/holidays.hpp"
+#include "registry/bench_batch.hpp"
 #include "registry/registry.hpp"
 #include "text/amount.hpp"
 #include "text/date_format.hpp"
@@ -79,6 +80,12 @@ std::string holidayList(double year, const std::string& state) {
   return out;
 }
 
+// Loops over many inputs inside the module (benchmark of the compiled code without the boundary).
+double benchBatch(const std::string& fn, const std::string& inputs, const std::string& extra,
+                  double rounds) {
+  return quandel::registry::runBenchBatch(fn, inputs, extra, static_cast<int>(rounds));
+}
+
 // Echo for measuring the cost of one string-in, string-out call.
 std::string echo(const std::string& text) { return text; }
 
@@ -97,4 +104,5 @@ EMSCRIPTEN_BINDINGS(quandel_core) {
   emscripten::function("addDays", &addDays);
   emscripten::function("holidayList", &holidayList);
   emscripten::function("echo", &echo);
+  emscripten::function("benchBatch", &benchBatch);
 }

@@ -30,14 +30,12 @@ bool isThousandsMark(const std::string& s, std::size_t i) {
 
 std::optional<double> parseAmount(std::string_view text) {
   std::string rest;
-  rest.reserve(text.size());
   for (char c : text) {
     if (isDigit(c) || c == ',' || c == '.' || c == '-') rest.push_back(c);
   }
   if (rest.empty()) return std::nullopt;
 
   std::string number;
-  number.reserve(rest.size());
   if (endsWithMarkAndShortFraction(rest, ',')) {
     bool replaced = false;
     for (char c : rest) {
