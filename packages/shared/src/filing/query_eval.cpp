@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "filing/iso_date.hpp"
+#include "filing/record_columns.hpp"
 #include "kinds/json_read.hpp"
 #include "kinds/kind_catalog.hpp"
 #include "kinds/text_bridge.hpp"
@@ -215,15 +216,6 @@ bool matches(const CompiledQuery& c, const DocRecord& r) {
 
 namespace {
 
-std::optional<std::vector<std::size_t>> filterPrepared(const CompiledQuery& query,
-                                                       const std::vector<DocRecord>& records) {
-  std::vector<std::size_t> hits;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (matches(query, records[i])) hits.push_back(i);
-  }
-  return hits;
-}
-
 std::string indicesText(const std::optional<std::vector<std::size_t>>& hits) {
   if (!hits) return "null";
   std::string out = "[";
@@ -247,7 +239,7 @@ json parseText(std::string_view text) {
 struct Store {
   std::mutex mutex;
   int next = 1;
-  std::map<int, std::shared_ptr<const std::vector<DocRecord>>> batches;
+  std::map<int, std::shared_ptr<const RecordColumns>> batches;
 };
 
 Store& store() {
@@ -279,9 +271,11 @@ std::string filterRecordsText(std::string_view queryJson, std::string_view recor
 int storeRecords(std::string_view recordsJson) {
   json records = parseText(recordsJson);
   if (records.is_discarded() || !records.is_array()) return 0;
-  auto batch = std::make_shared<std::vector<DocRecord>>();
-  batch->reserve(records.size());
-  for (const auto& record : records) batch->push_back(readRecord(record));
+  std::vector<DocRecord> read;
+  read.reserve(records.size());
+  for (const auto& record : records) read.push_back(readRecord(record));
+  records = json();  // the columns keep what queries need; free the parsed text early
+  auto batch = std::make_shared<const RecordColumns>(std::move(read));
   Store& s = store();
   std::lock_guard lock(s.mutex);
   int handle = s.next++;
@@ -290,7 +284,7 @@ int storeRecords(std::string_view recordsJson) {
 }
 
 std::string filterStoredText(int handle, std::string_view queryJson, std::string_view today) {
-  std::shared_ptr<const std::vector<DocRecord>> batch;
+  std::shared_ptr<const RecordColumns> batch;
   {
     Store& s = store();
     std::lock_guard lock(s.mutex);
@@ -302,7 +296,7 @@ std::string filterStoredText(int handle, std::string_view queryJson, std::string
   if (query.is_discarded()) return "null";
   auto compiled = compileJson(query, today);
   if (!compiled) return "null";
-  return indicesText(filterPrepared(*compiled, *batch));
+  return indicesText(batch->filter(*compiled));
 }
 
 bool releaseRecords(int handle) {
