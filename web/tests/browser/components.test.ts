@@ -247,6 +247,35 @@ describe('menus and confirmation', () => {
   });
 });
 
+describe('tooltip and narrow screens', () => {
+  it('shows the shared tooltip on keyboard focus, describes the element and hides on Escape', async () => {
+    await page.locator('[data-test="tooltip-target"]').focus();
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Tab');
+    const tip = page.getByRole('tooltip');
+    await tip.waitFor();
+    expect(await tip.innerText()).toBe('Ein Hinweis');
+    expect(await page.locator('[data-test="tooltip-target"]').getAttribute('aria-describedby')).toBe('e-tooltip');
+    await page.keyboard.press('Escape');
+    await tip.waitFor({ state: 'hidden' });
+  });
+
+  it('opens a select as a sheet on a phone', async () => {
+    await page.setViewportSize({ width: 390, height: 800 });
+    try {
+      await page.locator('[data-test="select-few-options"] button[aria-haspopup="listbox"]').click();
+      const sheet = page.getByRole('dialog');
+      await sheet.waitFor();
+      expect(await sheet.getAttribute('aria-modal')).toBe('true');
+      await sheet.getByRole('option', { name: 'Dattel' }).click();
+      await sheet.waitFor({ state: 'detached' });
+      expect((await values('list-values')).split(' | ')[1]).toBe('Dattel');
+    } finally {
+      await page.setViewportSize({ width: 1280, height: 900 });
+    }
+  });
+});
+
 describe('accessibility', () => {
   const axe = readFileSync(resolve(process.cwd(), 'node_modules/axe-core/axe.min.js'), 'utf8');
   it.each([

@@ -17,9 +17,11 @@ export const TOOLTIP_ID = 'e-tooltip';
 
 let layer: HTMLElement | null = null;
 let owner: HTMLElement | null = null;
+let described: HTMLElement | null = null;
 let showTimer: ReturnType<typeof setTimeout> | undefined;
 let hideTimer: ReturnType<typeof setTimeout> | undefined;
 const values = new WeakMap<HTMLElement, TooltipValue>();
+const INTERACTIVE = 'a,button,input,select,textarea,[role="button"],[tabindex]';
 
 function normalise(b: Binding): TooltipValue | null {
   if (!b) return null;
@@ -71,11 +73,13 @@ export function showTooltip(el: HTMLElement): void {
   clearTimeout(showTimer);
   clearTimeout(hideTimer);
   const tip = ensureLayer();
-  if (owner && owner !== el) owner.removeAttribute('aria-describedby');
+  described?.removeAttribute('aria-describedby');
   owner = el;
+  // A wrapper describes the control it wraps, which is what gets the focus.
+  described = el.matches(INTERACTIVE) ? el : (el.querySelector<HTMLElement>(INTERACTIVE) ?? el);
   tip.textContent = v.text;
   tip.hidden = false;
-  el.setAttribute('aria-describedby', TOOLTIP_ID);
+  described.setAttribute('aria-describedby', TOOLTIP_ID);
   position(el, tip, v.placement ?? 'top');
 }
 
@@ -83,7 +87,8 @@ export function hideTooltip(): void {
   clearTimeout(showTimer);
   clearTimeout(hideTimer);
   if (layer) layer.hidden = true;
-  owner?.removeAttribute('aria-describedby');
+  described?.removeAttribute('aria-describedby');
+  described = null;
   owner = null;
 }
 
@@ -91,8 +96,6 @@ function scheduleHide() {
   clearTimeout(hideTimer);
   hideTimer = setTimeout(hideTooltip, HIDE_DELAY);
 }
-
-const INTERACTIVE = 'a,button,input,select,textarea,[role="button"],[tabindex]';
 
 function bind(el: HTMLElement) {
   let pressTimer: ReturnType<typeof setTimeout> | undefined;
@@ -110,16 +113,19 @@ function bind(el: HTMLElement) {
     clearTimeout(showTimer);
     if (owner === el) scheduleHide();
   });
-  el.addEventListener('focus', () => {
+  // focusin/focusout so that a wrapper (ETooltip) also reacts to the focus of what it wraps.
+  el.addEventListener('focusin', (e) => {
     let visible: boolean;
     try {
-      visible = el.matches(':focus-visible');
+      visible = (e.target as HTMLElement).matches(':focus-visible');
     } catch {
       visible = true;
     }
     if (visible) showTooltip(el);
   });
-  el.addEventListener('blur', () => owner === el && hideTooltip());
+  el.addEventListener('focusout', (e) => {
+    if (owner === el && !el.contains(e.relatedTarget as Node | null)) hideTooltip();
+  });
   el.addEventListener('pointerdown', (e) => {
     if (e.pointerType !== 'touch') return;
     start = { x: e.clientX, y: e.clientY };
