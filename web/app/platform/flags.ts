@@ -22,8 +22,11 @@ function matches(query: string): boolean {
 
 function hostDefaultServer(g: Record<string, unknown>): string {
   for (const key of ['__VARNO__', '__VARNO_INTERNALS__']) {
-    const bridge = g[key] as { defaultServerUrl?: unknown } | undefined;
+    const bridge = g[key] as { defaultServerUrl?: unknown; config?: { defaultServerUrl?: unknown } } | undefined;
     if (bridge && typeof bridge.defaultServerUrl === 'string') return bridge.defaultServerUrl;
+    // The desktop host hands its build settings over in the bridge's config object.
+    const configured = bridge?.config?.defaultServerUrl;
+    if (typeof configured === 'string') return configured;
   }
   const built = g.__QUANDEL_DEFAULT_SERVER__;
   return typeof built === 'string' ? built : '';

@@ -29,6 +29,7 @@ describe('setting flags', () => {
   it.each([
     ['browser', {}, null, { isNative: false, isDesktop: false, isApp: false }],
     ['desktop host', { __VARNO_INTERNALS__: {} }, null, { isNative: false, isDesktop: true, isApp: true }],
+    ['desktop host, server in the bridge config', { __VARNO_INTERNALS__: { config: { defaultServerUrl: 'http://localhost:8080' } } }, null, { isDesktop: true, defaultServerUrl: 'http://localhost:8080' }],
     ['desktop host, public bridge only', { __VARNO__: { defaultServerUrl: 'http://10.0.0.5:8080//' } }, null, { isDesktop: true, defaultServerUrl: 'http://10.0.0.5:8080' }],
     ['mobile shell', {}, 'android', { isNative: true, isDesktop: false, isApp: true }],
     ['shell that reports the web', {}, 'web', { isNative: false, isApp: false }],
