@@ -10,6 +10,7 @@
 #include <boost/beast/http/write.hpp>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 
 #include "http/errors.hpp"
@@ -101,7 +102,7 @@ void Connection::readHead() {
   lingerAfterWrite_ = false;
   headParser_.emplace();
   headParser_->header_limit(static_cast<std::uint32_t>(core_.options.maxHeaderBytes));
-  headParser_->body_limit(boost::none);  // checked per route before the body is read
+  headParser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // checked per route
   stream_.expires_after(core_.options.idleTimeout);
   bhttp::async_read_header(stream_, buffer_, *headParser_,
                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
@@ -116,6 +117,7 @@ void Connection::onHead(beast::error_code ec) {
       closeGracefully();
       return;
     }
+    util::logInfo("malformed request head", {{"error", ec.message()}});
     phase_ = Phase::Busy;
     keepAlive_ = false;
     request_.method = "-";
@@ -151,8 +153,10 @@ void Connection::route() {
   const bool api = request_.path == "/api" || request_.path.rfind("/api/", 0) == 0;
   const auto& opts = core_.options;
 
+  const bool readsWebApp = !api && core_.hooks.fallback &&
+                           (request_.method == "GET" || request_.method == "HEAD");
   if (!match_.route) {
-    if (!match_.allowed.empty()) {
+    if (!match_.allowed.empty() && !readsWebApp) {
       std::string allow;
       for (const auto& m : match_.allowed) allow += (allow.empty() ? "" : ", ") + m;
       if (std::find(match_.allowed.begin(), match_.allowed.end(), "GET") != match_.allowed.end()) {
@@ -407,6 +411,7 @@ void Connection::bodyFailed(beast::error_code ec, std::size_t limit) {
     closeGracefully();
     return;
   }
+  util::logInfo("malformed request body", {{"error", ec.message()}});
   lingerAfterWrite_ = true;
   respond(errors::badRequest());
 }

@@ -60,7 +60,8 @@ struct Response {
     Response r;
     r.status = status;
     r.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
-    r.body = value.dump();
+    // Text from outside (file names, form fields) may hold broken UTF-8; it must not end the answer.
+    r.body = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return r;
   }
   // The error body every client relies on: {error: {code, message, details}}.

@@ -39,8 +39,15 @@ Route& Router::insert(std::string method, std::string pattern, RouteKind kind,
   route->pattern = std::move(pattern);
   route->kind = kind;
   route->options = options;
+  auto sameShape = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (isParam(a[i]) != isParam(b[i]) || (!isParam(a[i]) && a[i] != b[i])) return false;
+    }
+    return true;
+  };
   for (const auto& existing : routes_) {
-    if (existing->method == route->method && existing->segments == route->segments) {
+    if (existing->method == route->method && sameShape(existing->segments, route->segments)) {
       throw std::invalid_argument("route registered twice: " + route->method + " " +
                                   route->pattern);
     }
