@@ -107,6 +107,7 @@ http::Response loginSecondFactor(http::Request& req, Env& env) {
   if (!checkSecondFactor(env, holder->userId, code)) {
     reject(422, "invalid_code", "Der Code stimmt nicht. Versuch es noch einmal.");
   }
+  env.limiter.reset("2fa-account:" + holder->userId);
   return env.store->transaction([&](store::Tx& tx) {
     if (!spendTicket(tx, env, holder->idHash)) ticketExpired();
     return signIn(tx, env, holder->userId, holder->tenantId);
