@@ -171,7 +171,7 @@ describe.skipIf(!bin)('Quandel in the browser', () => {
 
   it('switches on the second factor and signs in with a code', async () => {
     await page.goto(url('/einstellungen/konto'));
-    await page.getByRole('button', { name: 'Einrichten' }).click();
+    await page.getByRole('button', { name: 'Einrichten', exact: true }).click();
     totpSecret = (await page.getByTestId('totp-secret').innerText()).replace(/\s+/g, '');
     await page.getByLabel('2. Gib den 6-stelligen Code aus der App ein:').fill(totp(totpSecret));
     await page.getByRole('button', { name: 'Einschalten' }).click();
