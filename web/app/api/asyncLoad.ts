@@ -1,11 +1,14 @@
 // Loading data for a screen, keeping the last good data while a reload runs or fails.
 import { getCurrentScope, onScopeDispose, shallowRef, type ShallowRef } from 'vue';
 import { isAbort } from './errors';
+import { cachedAt } from './client';
 
 export interface AsyncLoad<T> {
   data: ShallowRef<T | null>;
   loading: ShallowRef<boolean>;
   error: ShallowRef<unknown>;
+  /** ISO time of the cached copy when the data came from the offline cache, else null. */
+  cachedAt: ShallowRef<string | null>;
   reload: () => Promise<void>;
   abort: () => void;
 }
@@ -17,6 +20,7 @@ export function useAsyncLoad<T>(
   const data = shallowRef<T | null>(null);
   const loading = shallowRef(false);
   const error = shallowRef<unknown>(null);
+  const cachedAtRef = shallowRef<string | null>(null);
   let seq = 0;
   let ctrl: AbortController | null = null;
 
@@ -35,7 +39,10 @@ export function useAsyncLoad<T>(
     loading.value = true;
     try {
       const result = await loader(c.signal);
-      if (mine === seq) data.value = result;
+      if (mine === seq) {
+        data.value = result;
+        cachedAtRef.value = cachedAt(result);
+      }
     } catch (e) {
       if (mine === seq && !isAbort(e) && !c.signal.aborted) error.value = e;
     } finally {
@@ -48,5 +55,5 @@ export function useAsyncLoad<T>(
 
   if (getCurrentScope()) onScopeDispose(abort);
   if (immediate) void reload();
-  return { data, loading, error, reload, abort };
+  return { data, loading, error, cachedAt: cachedAtRef, reload, abort };
 }

@@ -252,7 +252,25 @@ async function perform<R>(call: Call<R>): Promise<R | null | undefined> {
   }
   if (res.status === 204) return undefined;
   if (!res.ok) throw failure(res.status, parseBody((text as { raw: string }).raw), withAuth, opts.auth === false);
-  return (text as { ok: R }).ok;
+  const value = (text as { ok: R }).ok;
+  markIfCached(value, res.headers.get(CACHED_AT_HEADER));
+  return value;
+}
+
+/** Set by the service worker on an answer that came from its API cache (milliseconds when stored). */
+export const CACHED_AT_HEADER = 'X-Plimsa-Cached-At';
+const cachedStamps = new WeakMap<object, string>();
+
+function markIfCached(value: unknown, header: string | null): void {
+  if (header === null || value === null || typeof value !== 'object') return;
+  const ms = Number(header);
+  if (!Number.isFinite(ms) || ms <= 0) return;
+  cachedStamps.set(value, new Date(ms).toISOString());
+}
+
+/** When an answer came from the offline cache: the ISO time it was stored, else null. */
+export function cachedAt(value: unknown): string | null {
+  return value !== null && typeof value === 'object' ? (cachedStamps.get(value) ?? null) : null;
 }
 
 export async function request<T = unknown>(method: string, path: string, opts: RequestOptions = {}): Promise<T> {

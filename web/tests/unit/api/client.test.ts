@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   ApiError, MESSAGES, buildUrl, errorText, getToken, isAbort, onSetupRequired, onTokenRefreshed, onUnauthorized,
-  request, resetClient, setBaseUrl, setToken,
+  request, resetClient, setBaseUrl, setToken, cachedAt, useAsyncLoad,
 } from '@/api';
 import { hang, installFetch, json, tokenExpiringIn } from '../fakeFetch';
 
@@ -205,4 +205,28 @@ describe('errorText', () => {
     [new Error('Cannot read properties of undefined'), MESSAGES.unknown],
     [42, MESSAGES.unknown],
   ])('%s', (err, text) => expect(errorText(err)).toBe(text));
+});
+
+describe('answers from the offline cache', () => {
+  const stamped = (stamp: string | null) => {
+    const res = json(200, { items: [] });
+    if (stamp !== null) res.headers.set('X-Plimsa-Cached-At', stamp);
+    return res;
+  };
+  it.each([
+    ['a stamped answer counts as cached', '1765800000000', new Date(1765800000000).toISOString()],
+    ['a fresh answer does not', null, null],
+    ['an unreadable stamp does not', 'gestern', null],
+  ] as const)('%s', async (_name, stamp, expected) => {
+    installFetch(() => stamped(stamp));
+    const value = await request('GET', '/api/folders');
+    expect(cachedAt(value)).toBe(expected);
+  });
+
+  it('shows the cached time in the screen loader', async () => {
+    installFetch(() => stamped('1765800000000'));
+    const load = useAsyncLoad((signal) => request('GET', '/api/folders', { signal }), { immediate: false });
+    await load.reload();
+    expect(load.cachedAt.value).toBe(new Date(1765800000000).toISOString());
+  });
 });
