@@ -8,8 +8,8 @@ server_test() {
 
 # Builds the libFuzzer targets with clang and runs each briefly on its seed corpus.
 server_fuzz_smoke() {
-  local dir="$ROOT/build/fuzz" seconds="${QUANDEL_FUZZ_SECONDS:-15}" target work rc=0
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -DQUANDEL_FUZZ=ON -DQUANDEL_BUILD_DESKTOP=OFF \
+  local dir="$ROOT/build/fuzz-server" seconds="${QUANDEL_FUZZ_SECONDS:-15}" target work rc=0
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -DQUANDEL_FUZZ=ON -DQUANDEL_BUILD_SERVER=ON -DQUANDEL_BUILD_DESKTOP=OFF \
     -DQUANDEL_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -Wno-dev >/dev/null || return 1
   cmake --build "$dir" --target fuzz_request_parser fuzz_multipart -j "$JOBS" >/dev/null || return 1
   for target in request_parser multipart; do
