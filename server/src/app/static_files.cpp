@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "http/errors.hpp"
@@ -102,9 +103,11 @@ http::Response StaticSite::fileAnswer(const http::Request& request, const fs::pa
                                       std::string_view urlPath) const {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return http::errors::notFound();
-  const std::string etag = "\"" + std::to_string(st.st_size) + "-" +
-                           std::to_string(st.st_mtim.tv_sec) + "." +
-                           std::to_string(st.st_mtim.tv_nsec / 1000000) + "\"";
+  char etagText[80];
+  std::snprintf(etagText, sizeof etagText, "\"%lld-%lld.%03ld\"",
+                static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                static_cast<long>(st.st_mtim.tv_nsec / 1000000));
+  const std::string etag = etagText;
   http::Response r;
   r.headers = {{"Content-Type", contentTypeFor(file.filename().string())},
                {"Cache-Control", cacheControlFor(urlPath)},
