@@ -2,6 +2,10 @@
 // how many heartbeats arrive, and how much resident memory the server needs per stream.
 //
 //   quandel-sse-clients <port> <path> <token> <streams> <hold-seconds> <server-pid>
+#include <array>
+#include <functional>
+#include <utility>
+
 #include <boost/asio.hpp>
 #include <chrono>
 #include <cstdio>
