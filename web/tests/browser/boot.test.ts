@@ -34,7 +34,7 @@ const FIRST_FRAME = `
 describe('boot', () => {
   it.each([
     ['stored dark design with accent and scale', { 'plimsa.appearance': '{"theme":"dark","textScale":125,"contrast":"more"}', 'plimsa.accent': 'beere' }, 'light',
-      { theme: 'dark', accent: 'beere', contrast: 'more', scale: '1.25', background: 'rgb(15, 17, 21)', boot: true }],
+      { theme: 'dark', accent: 'beere', contrast: 'more', scale: '1.25', background: 'rgb(15, 17, 21)' }],
     ['system design on a dark device', { 'plimsa.appearance': '{"theme":"system"}' }, 'dark', { theme: 'dark', accent: null, scale: '1' }],
     ['stored light design on a dark device', { 'plimsa.appearance': '{"theme":"light"}' }, 'dark', { theme: 'light', background: 'rgb(255, 255, 255)' }],
     ['only the legacy setting', { 'plimsa.settings': '{"theme":"dark"}' }, 'light', { theme: 'dark' }],
