@@ -32,9 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quandel::http::url::decodedSegments(request.path);
     (void)quandel::http::url::hasFileExtension(request.path);
   }
-  // The rest of the input as body, with the JSON body limit.
+  // The rest of the input as body, with the JSON body limit; like the connection, a declared
+  // length above the limit is refused before any body is read.
+  constexpr std::uint64_t kJsonLimit = 1 << 20;
+  if (auto length = head.content_length(); length && *length > kJsonLimit) return 0;
   bhttp::request_parser<bhttp::string_body> body(std::move(head));
-  body.body_limit(1 << 20);
+  body.body_limit(kJsonLimit);
   input.remove_prefix(used);
   while (!input.empty() && !body.is_done()) {
     std::size_t n = body.put(boost::asio::buffer(input.data(), input.size()), ec);
