@@ -43,13 +43,55 @@ build_native() {
   cmake --build --preset "$preset" -j "$JOBS" "$@" || die "build ($preset) failed"
 }
 
-# Runs a test stage and records its result without stopping the others.
+# Runs a test stage and records its result and duration without stopping the others. Each stage's
+# output is also kept in build/stage-logs so a failure can be shown again at the very end of the run.
 STAGES_PASSED=0
 STAGES_FAILED=0
 FAILED_NAMES=()
+STAGE_TIMES=()
+STAGE_LOG_DIR="$ROOT/build/stage-logs"
 stage() {
   local name="$1"; shift
+  local started=$SECONDS file rc
+  mkdir -p "$STAGE_LOG_DIR"
+  file="$STAGE_LOG_DIR/$(printf '%s' "$name" | tr -c 'A-Za-z0-9' '-').log"
   log "Test stage: $name"
-  if "$@"; then STAGES_PASSED=$((STAGES_PASSED + 1));
-  else STAGES_FAILED=$((STAGES_FAILED + 1)); FAILED_NAMES+=("$name"); fi
+  # The stage runs in this shell (not a subshell) so functions and variables stay visible;
+  # only its output (standard error merged in) goes through tee.
+  "$@" > >(tee "$file") 2>&1
+  rc=$?
+  # Let tee finish writing, but never hang on a background service that still holds the pipe.
+  local tee_pid=$! tries=0
+  while kill -0 "$tee_pid" 2>/dev/null && [ $tries -lt 50 ]; do sleep 0.1; tries=$((tries + 1)); done
+
+  STAGE_TIMES+=("$(printf '%5ds  %s' $((SECONDS - started)) "$name")")
+  if [ "$rc" -eq 0 ]; then STAGES_PASSED=$((STAGES_PASSED + 1));
+  else STAGES_FAILED=$((STAGES_FAILED + 1)); FAILED_NAMES+=("$name|$file"); fi
+}
+
+# Runs a set-up step (install, build) and records how long it took.
+timed() {
+  local label="$1"; shift
+  local started=$SECONDS
+  "$@"
+  local rc=$?
+  STAGE_TIMES+=("$(printf '%5ds  %s' $((SECONDS - started)) "$label")")
+  return $rc
+}
+
+# Prints the durations and, for each failed stage, the end of its output again.
+stage_summary() {
+  local entry
+  echo
+  echo "Dauer der Testschritte:"
+  printf '  %s\n' "${STAGE_TIMES[@]}"
+  for entry in "${FAILED_NAMES[@]}"; do
+    echo
+    echo "---- Fehlgeschlagen: ${entry%%|*} (Ende der Ausgabe) ----"
+    tail -n 60 "${entry#*|}"
+  done
+  if [ ${#FAILED_NAMES[@]} -gt 0 ]; then
+    printf 'Fehlgeschlagen:'; for entry in "${FAILED_NAMES[@]}"; do printf ' %s;' "${entry%%|*}"; done; echo
+  fi
+  echo "stages: $STAGES_PASSED passed, $STAGES_FAILED failed"
 }
