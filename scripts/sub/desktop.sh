@@ -28,7 +28,7 @@ desktop_fuzz() {
     -DQUANDEL_FUZZ=ON -DQUANDEL_BUILD_TESTS=OFF -DQUANDEL_BUILD_SERVER=OFF >/dev/null || return 1
   cmake --build "$dir" -j 2 --target fuzz_page_requests >/dev/null || return 1
   mkdir -p "$dir/corpus"
-  "$dir/desktop/fuzz_page_requests" -max_total_time="$seconds" -max_len=512 "$dir/corpus" \
+  "$dir/desktop/fuzz_page_requests" -seed=1 -max_total_time="$seconds" -max_len=512 "$dir/corpus" \
     >"$dir/fuzz.log" 2>&1 || { tail -30 "$dir/fuzz.log"; return 1; }
 }
 

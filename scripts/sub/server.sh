@@ -16,7 +16,7 @@ server_fuzz_smoke() {
     work="$(mktemp -d)"
     cp "$ROOT/server/fuzz/corpus/$target/"* "$work/"
     log "fuzz $target for ${seconds}s"
-    if ! "$dir/server/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=1024 \
+    if ! "$dir/server/fuzz_$target" -seed=1 -max_total_time="$seconds" -rss_limit_mb=1024 \
         -artifact_prefix="$dir/crash-$target-" "$work" >"$dir/fuzz-$target.log" 2>&1; then
       tail -n 40 "$dir/fuzz-$target.log" >&2
       rc=1
