@@ -11,12 +11,14 @@ const WindowSpec* AppContext::window(std::string_view label) const {
   return nullptr;
 }
 
+const char* hostVersion() { return QUANDEL_DESKTOP_VERSION; }
+
 AppContext buildAppContext(const AssetTable& assets, std::string defaultServerUrl) {
   while (!defaultServerUrl.empty() && defaultServerUrl.back() == '/') defaultServerUrl.pop_back();
   AppContext context;
   context.productName = "Quandel";
-  context.version = "0.1.0";
-  context.identifier = "de.quandel.desktop";
+  context.version = hostVersion();
+  context.identifier = QUANDEL_APP_ID;
   context.scheme = "app";
   context.host = "main";
   context.defaultServerUrl = defaultServerUrl;
@@ -31,6 +33,7 @@ AppContext buildAppContext(const AssetTable& assets, std::string defaultServerUr
   context.windows.push_back(main);
   context.permissions = CommandPermissions::standard();
   context.assets = &assets;
+  context.windowIconPaths = {"/32x32.png", "/128x128.png", "/128x128@2x.png"};
   context.contentSecurityPolicy = buildContentSecurityPolicy(assets.scriptHashes, defaultServerUrl);
   return context;
 }

@@ -35,11 +35,16 @@ struct AppContext {
   std::vector<WindowSpec> windows;
   CommandPermissions permissions;
   const AssetTable* assets = nullptr;
+  // Application icon files in the bundle icon table: the window's icon list, smallest first.
+  std::vector<std::string> windowIconPaths;
   std::string contentSecurityPolicy;
 
   std::string origin() const { return scheme + "://" + host; }
   const WindowSpec* window(std::string_view label) const;
 };
+
+// The product version, also written into the desktop entry and the release notes of the bundle.
+const char* hostVersion();
 
 // Builds the context around the given asset table. Cheap, but run on its own thread with a
 // large stack at start-up like everything the toolkit later recurses through.

@@ -34,4 +34,7 @@ std::optional<std::string> decompress(const AssetEntry& entry);
 // The table built from the web app at build time.
 const AssetTable& embeddedAssetTable();
 
+// The application icon files of the bundle (desktop/icons), built the same way.
+const AssetTable& bundleIconTable();
+
 }  // namespace quandel::desktop

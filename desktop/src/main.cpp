@@ -5,8 +5,10 @@
 #include <mutex>
 #include <sstream>
 
+#include "app_context.h"
 #include "asset_table.h"
 #include "gtk/gtk_platform.h"
+#include "server_address.h"
 #include "startup.h"
 
 #ifndef QUANDEL_DEFAULT_SERVER
@@ -29,7 +31,9 @@ void addTestHooks(StartupOptions& options, Platform& platform) {
   options.adjustContext = [](AppContext& context) {
     context.permissions.allow("main", "quandel_test|report");
     context.permissions.allow("main", "quandel_test|minimize");
+    context.permissions.allow("main", "quandel_test|close");
   };
+  options.mockCaptureDevices = true;
   const char* logPath = std::getenv("QUANDEL_DESKTOP_TEST_LOG");
   const std::string log = logPath ? logPath : "/dev/stdout";
   options.addCommands = [&platform, log](CommandRouter& router) {
@@ -43,16 +47,45 @@ void addTestHooks(StartupOptions& options, Platform& platform) {
       if (Window* window = platform.findWindow("main")) window->minimize();
       reply(CommandResult::success(true));
     });
+    router.add("quandel_test|close", [&platform](const nlohmann::json&, auto reply) {
+      reply(CommandResult::success(true));
+      platform.dispatch([&platform] {
+        if (Window* window = platform.findWindow("main")) window->close();
+      });
+    });
   };
 }
 #endif
 
+// The compiled-in server address, or for one start the one in QUANDEL_DESKTOP_SERVER (a developer's
+// local server on another port).
+std::string defaultServer() {
+  const char* chosen = std::getenv("QUANDEL_DESKTOP_SERVER");
+  if (chosen && *chosen) {
+    if (auto address = parseServerAddress(chosen)) return *address;
+    std::cerr << "quandel-desktop: QUANDEL_DESKTOP_SERVER ist keine http- oder https-Adresse; "
+                 "es gilt "
+              << QUANDEL_DEFAULT_SERVER << "\n";
+  }
+  return QUANDEL_DEFAULT_SERVER;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string_view argument = argc > 1 ? argv[1] : "";
+  if (argument == "--version") {
+    std::cout << "Quandel " << hostVersion() << "\n";
+    return 0;
+  }
+  if (!argument.empty()) {
+    std::cerr << "Aufruf: quandel-desktop [--version]\n";
+    return 2;
+  }
   GtkPlatform platform("Quandel");
   StartupOptions options;
-  options.defaultServerUrl = QUANDEL_DEFAULT_SERVER;
+  options.defaultServerUrl = defaultServer();
+  options.bundleIcons = &bundleIconTable();
   options.errors = &std::cerr;
   if (std::getenv("QUANDEL_DESKTOP_DEBUG")) {
     options.debugLog = [](const std::string& line) { std::cerr << "debug: " << line << "\n"; };

@@ -142,6 +142,15 @@ int runDesktopHost(Platform& platform, const AssetTable& assets, const StartupOp
                               std::function<void(std::string)> reply) {
     router.handle(label, message, [reply](CommandResult result) { reply(result.toReply()); });
   };
+  if (options.bundleIcons) {
+    for (const std::string& path : context->windowIconPaths) {
+      const AssetEntry* entry = options.bundleIcons->find(path);
+      if (auto png = entry ? decompress(*entry) : std::nullopt) {
+        services.windowIcons.push_back(std::move(*png));
+      }
+    }
+  }
+  services.mockCaptureDevices = options.mockCaptureDevices;
   services.scripts.push_back({bridgeScript(*context), true});
   services.scripts.push_back({shim, true});
   for (const auto& script : options.extraScripts) services.scripts.push_back(script);

@@ -22,6 +22,8 @@ struct StartupOptions {
   std::function<void(AppContext&)> adjustContext;   // before anything uses the context
   std::function<void(CommandRouter&)> addCommands;  // extra commands (test hooks)
   std::function<void(double)> onPageLoaded;
+  const AssetTable* bundleIcons = nullptr;  // the application icon files
+  bool mockCaptureDevices = false;
 };
 
 // Fills the bridge and shim templates.

@@ -18,6 +18,7 @@ class FakeWindow final : public Window {
   void show() override { calls.push_back("show"); }
   void focus() override { calls.push_back("focus"); }
   void minimize() override { calls.push_back("minimize"); }
+  void close() override { calls.push_back("close"); }
   void evaluateScript(const std::string& script) override { scripts.push_back(script); }
 
   std::vector<std::string> calls;

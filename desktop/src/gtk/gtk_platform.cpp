@@ -12,6 +12,7 @@
 #include "app_context.h"
 #include "asset_server.h"
 #include "gtk/libnotify_backend.h"
+#include "permission_policy.h"
 
 namespace quandel::desktop {
 namespace {
@@ -30,6 +31,7 @@ class GtkHostWindow final : public Window {
     if (view_) gtk_widget_grab_focus(GTK_WIDGET(view_));
   }
   void minimize() override { gtk_window_iconify(window_); }
+  void close() override { gtk_window_close(window_); }
   void evaluateScript(const std::string& script) override {
     if (!view_) return;
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
@@ -200,20 +202,84 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
           .count());
 }
 
-// The window icon comes from the web app's own icon in the asset table.
-void setWindowIcon(GtkWindow* window, const AssetServer& assets, const std::string& origin) {
-  const AssetResponse icon = assets.serve(origin + "/icons/icon-192.png");
-  if (icon.status != 200 || icon.servedPath != "/icons/icon-192.png") return;
+GdkPixbuf* pixbufFromPng(const std::string& png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon.body.data()),
-                              icon.body.size(), nullptr) &&
+  GdkPixbuf* pixbuf = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(),
+                              nullptr) &&
       gdk_pixbuf_loader_close(loader, nullptr)) {
-    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
-      gtk_window_set_icon(window, pixbuf);
+    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pixbuf) g_object_ref(pixbuf);
   } else {
     gdk_pixbuf_loader_close(loader, nullptr);
   }
   g_object_unref(loader);
+  return pixbuf;
+}
+
+// The application icon in every bundled size; the window manager picks the one it needs.
+void setWindowIcons(GtkWindow* window, const std::vector<std::string>& pngs) {
+  GList* icons = nullptr;
+  for (const std::string& png : pngs) {
+    if (GdkPixbuf* pixbuf = pixbufFromPng(png)) icons = g_list_append(icons, pixbuf);
+  }
+  if (icons) gtk_window_set_icon_list(window, icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+std::string currentPageUri(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri ? uri : "";
+}
+
+// Camera, microphone and the rest of what a page may ask the browser view for. Unhandled
+// requests would be refused by WebKit as well; here the policy decides, without a dialog.
+gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  auto* state = static_cast<GtkPlatform::State*>(data);
+  const std::string page = currentPageUri(view);
+  const std::string origin = state->context->origin();
+  const auto allowed = [&](PageCapability capability) {
+    return allowsCapability(capability, page, origin);
+  };
+  bool allow = false;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    const bool video = webkit_user_media_permission_is_for_video_device(media);
+    const bool display = webkit_user_media_permission_is_for_display_device(media);
+    allow = (audio || video || display) && (!audio || allowed(PageCapability::kMicrophone)) &&
+            (!video || allowed(PageCapability::kCamera)) &&
+            (!display || allowed(PageCapability::kScreenCapture));
+  } else if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+    allow = allowed(PageCapability::kDeviceList);
+  } else if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    allow = allowed(PageCapability::kNotifications);
+  } else if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+    allow = allowed(PageCapability::kClipboardRead);
+  } else if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
+    allow = allowed(PageCapability::kGeolocation);
+  } else {
+    allow = allowed(PageCapability::kOther);
+  }
+  if (allow) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+// The page's Permissions API answers what the policy above would decide.
+gboolean onQueryPermissionState(WebKitWebView* view, WebKitPermissionStateQuery* query,
+                                gpointer data) {
+  auto* state = static_cast<GtkPlatform::State*>(data);
+  const auto capability =
+      capabilityForPermissionName(webkit_permission_state_query_get_name(query));
+  if (!capability) return FALSE;
+  const bool allow = allowsCapability(*capability, currentPageUri(view), state->context->origin());
+  webkit_permission_state_query_finish(
+      query, allow ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
+  return TRUE;
 }
 
 WebKitWebContext* createWebContext(const AppContext& context, const std::string* dataDir,
@@ -284,6 +350,7 @@ std::optional<std::string> GtkPlatform::run(const AppContext& context, const Hos
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_enable_webaudio(settings, TRUE);
+    webkit_settings_set_enable_mock_capture_devices(settings, services.mockCaptureDevices);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,
@@ -293,10 +360,13 @@ std::optional<std::string> GtkPlatform::run(const AppContext& context, const Hos
     g_object_unref(content);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), state_.get());
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), state_.get());
+    g_signal_connect(view, "permission-request", G_CALLBACK(onPermissionRequest), state_.get());
+    g_signal_connect(view, "query-permission-state", G_CALLBACK(onQueryPermissionState),
+                     state_.get());
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
-    setWindowIcon(GTK_WINDOW(window), *services.assets, context.origin());
+    setWindowIcons(GTK_WINDOW(window), services.windowIcons);
     gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
     GdkGeometry limits{};
     limits.min_width = spec.minWidth;

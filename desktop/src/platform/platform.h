@@ -22,6 +22,8 @@ class Window {
   virtual void show() = 0;
   virtual void focus() = 0;
   virtual void minimize() = 0;
+  // Asks the window to close, as its close button does.
+  virtual void close() = 0;
   // Runs a script in the page's main world; fire and forget.
   virtual void evaluateScript(const std::string& script) = 0;
 };
@@ -52,9 +54,11 @@ struct UserScript {
 
 struct HostServices {
   const AssetServer* assets = nullptr;
+  std::vector<std::string> windowIcons;  // PNG files of the application icon, smallest first
   BridgeHandler bridge;
   std::vector<UserScript> scripts;  // injected into every page, in this order
   std::function<void(double millisecondsSinceStart)> onPageLoaded;
+  bool mockCaptureDevices = false;  // test builds: a fake camera and microphone
 };
 
 class Platform {

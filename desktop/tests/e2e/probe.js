@@ -30,6 +30,31 @@
     const visits = Number(localStorage.getItem('e2e.visits') || '0');
     localStorage.setItem('e2e.visits', String(visits + 1));
     const wasm = await fetch('/assets/' + 'does-not-exist.wasm').then((r) => r.status);
+    // Camera and microphone (capture, dictation) are granted to the app's pages; location is not.
+    const capture = async (constraints) => {
+      try {
+        const stream = await navigator.mediaDevices.getUserMedia(constraints);
+        stream.getTracks().forEach((track) => track.stop());
+        return 'ok:' + stream.getTracks().map((track) => track.kind).join('+');
+      } catch (error) {
+        return error.name;
+      }
+    };
+    const media = {
+      microphone: await capture({ audio: true }),
+      camera: await capture({ video: true }),
+      microphoneState: (await navigator.permissions.query({ name: 'microphone' })).state,
+      cameraState: (await navigator.permissions.query({ name: 'camera' })).state,
+      labelledDevices: (await navigator.mediaDevices.enumerateDevices()).filter((d) => d.label).length,
+      recorder: typeof MediaRecorder,
+      location: await new Promise((resolve) =>
+        navigator.geolocation.getCurrentPosition(
+          () => resolve('position'),
+          (error) => resolve('error:' + error.code),
+          { timeout: 5000 },
+        ),
+      ),
+    };
     report('ready', {
       title: document.title,
       href: location.href,
@@ -41,6 +66,7 @@
       visits,
       missingAssetStatus: wasm,
       appMounted: !!(app() && app().firstElementChild),
+      media,
       bodyText: document.body.innerText.slice(0, 200),
     });
     if (visits > 0) return;

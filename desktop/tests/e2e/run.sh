@@ -8,11 +8,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 rm -rf "$OUT" && mkdir -p "$OUT"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # WebKit and GTK keep their caches to the end
 export XDG_DATA_HOME="$OUT/data" XDG_CACHE_HOME="$OUT/cache" XDG_CONFIG_HOME="$OUT/config"
-failures=0
-check() {  # check "what" command...
-  local what="$1"; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+source "$HERE/lib.sh"
 
 # 1. Without a display the host ends with 101 and says why, also in its log file.
 env -u DISPLAY -u WAYLAND_DISPLAY "$HOST" >"$OUT/nodisplay.out" 2>"$OUT/nodisplay.err"
@@ -22,16 +18,8 @@ check "no display: start-up message on stderr" grep -q '^Quandel konnte nicht ge
 check "no display: message in the log file" grep -q 'Quandel konnte nicht gestartet werden: ' "$XDG_DATA_HOME/de.quandel.desktop/quandel.log"
 
 # 2. A free display for Xvfb.
-display=""
-for n in $(seq 91 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-[ -n "$display" ] || { echo "FAIL no free X display"; exit 1; }
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY="$display"
+start_xvfb 91 140 || exit 1
+trap 'kill $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null' EXIT
 
 # 3. The rest inside one session bus.
 dbus-run-session -- bash "$HERE/session.sh" "$HOST" "$OUT" "$HERE"
