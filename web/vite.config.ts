@@ -61,8 +61,51 @@ function preloadCoreWasm(): Plugin {
   };
 }
 
+/** Screens the first navigation most often needs: the home screen for a stored session, else sign-in. */
+const FIRST_SCREENS = ['ChatView', 'ComingSoonView', 'LoginView'];
+
+/**
+ * Lets the browser fetch the first screens' modules with the main script, instead of after the main
+ * script has run and the router has asked for them. Their style sheets come along the same way.
+ */
+function preloadFirstScreens(): Plugin {
+  return {
+    name: 'quandel:preload-first-screens',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, ctx) {
+        const bundle = ctx.bundle ?? {};
+        const chunks = new Map<string, { imports: string[]; css: string[]; isEntry: boolean }>();
+        const wanted: string[] = [];
+        for (const [file, out] of Object.entries(bundle)) {
+          if (out.type !== 'chunk') continue;
+          const meta = (out as { viteMetadata?: { importedCss?: Set<string> } }).viteMetadata;
+          chunks.set(file, { imports: out.imports, css: [...(meta?.importedCss ?? [])], isEntry: out.isEntry });
+          const base = out.facadeModuleId?.split('/').pop()?.replace(/\.vue$/, '');
+          if (base && FIRST_SCREENS.includes(base)) wanted.push(file);
+        }
+        const seen = new Set<string>();
+        const walk = (file: string) => {
+          const c = chunks.get(file);
+          if (!c || c.isEntry || seen.has(file)) return;
+          seen.add(file);
+          c.imports.forEach(walk);
+        };
+        wanted.forEach(walk);
+        const tags: { tag: string; attrs: Record<string, string>; injectTo: 'head' }[] = [];
+        for (const file of seen) {
+          tags.push({ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: '', href: `/${file}` }, injectTo: 'head' });
+          for (const css of chunks.get(file)?.css ?? []) tags.push({ tag: 'link', attrs: { rel: 'preload', as: 'style', crossorigin: '', href: `/${css}` }, injectTo: 'head' });
+        }
+        return tags;
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [vue(), publicIndexEntry(), preloadCoreWasm(), serviceWorkerPlugin()],
+  plugins: [vue(), publicIndexEntry(), preloadCoreWasm(), preloadFirstScreens(), serviceWorkerPlugin()],
   resolve: {
     alias: Object.entries(aliases).map(([find, replacement]) => ({ find, replacement })),
   },

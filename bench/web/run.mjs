@@ -2,9 +2,9 @@
 // loaded in headless chromium with a cold cache. Prints the medians and the ratios with the goals.
 import { createRequire } from 'node:module';
 import { createServer } from 'node:http';
-import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
 import { extname, join, normalize, resolve } from 'node:path';
-import { createGzip } from 'node:zlib';
+import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
@@ -19,6 +19,15 @@ const RUNS = Number(process.env.QUANDEL_BENCH_RUNS ?? 7);
 const ARGS = ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic'];
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.woff2': 'font/woff2', '.svg': 'image/svg+xml', '.png': 'image/png', '.json': 'application/json', '.webmanifest': 'application/manifest+json' };
 
+// Compressed once per file, as a static server with precompressed files would, so that compressing
+// does not compete with the browser for the CPU during a measurement.
+const bodies = new Map();
+function body(file, gzip) {
+  const key = `${gzip}:${file}`;
+  if (!bodies.has(key)) bodies.set(key, gzip ? gzipSync(readFileSync(file), { level: 9 }) : readFileSync(file));
+  return bodies.get(key);
+}
+
 function serve(dir) {
   const base = resolve(dir);
   const server = createServer((req, res) => {
@@ -32,8 +41,7 @@ function serve(dir) {
     const type = TYPES[extname(file)] ?? 'application/octet-stream';
     const gzip = /text|javascript|json|wasm|svg/.test(type);
     res.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store', ...(gzip ? { 'Content-Encoding': 'gzip' } : {}) });
-    const s = createReadStream(file);
-    (gzip ? s.pipe(createGzip({ level: 9 })) : s).pipe(res);
+    res.end(body(file, gzip));
   });
   return new Promise((r) => server.listen(0, '127.0.0.1', () => r({ url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() })));
 }
@@ -77,14 +85,21 @@ async function measure(browser, url) {
     const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? performance.getEntriesByName('first-paint')[0]?.startTime ?? null);
     // The document itself counts as part of the first screen too.
     const doc = await page.evaluate(() => performance.getEntriesByType('navigation')[0]?.encodedBodySize ?? 0);
-    samples.push({ ...m, paint, doc });
+    // The start-up steps the main module marks on its way to the mount (absent for the starter).
+    const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').filter((e) => e.name.startsWith('boot:')).map((e) => [e.name, e.startTime])));
+    const resources = await page.evaluate(() => performance.getEntriesByType('resource').map((r) => ({ name: r.name, end: r.responseEnd })));
+    const mainScript = resources.find((r) => /\/assets\/index-[^/]*\.js$/.test(r.name))?.end ?? null;
+    samples.push({ ...m, paint, doc, mainScript, ...marks });
     await context.close();
   }
   const median = (k) => {
     const v = samples.map((s) => s[k]).filter((x) => typeof x === 'number').sort((a, b) => a - b);
     return v.length ? v[Math.floor(v.length / 2)] : NaN;
   };
-  return { js: median('js'), css: median('css'), doc: median('doc'), paint: median('paint'), mounted: median('mounted') };
+  return {
+    js: median('js'), css: median('css'), doc: median('doc'), paint: median('paint'), mounted: median('mounted'),
+    steps: ['mainScript', 'boot:start', 'boot:core', 'boot:settings', 'boot:auth', 'boot:router'].map((k) => [k, median(k)]),
+  };
 }
 
 const starterOut = resolve(root, 'bench/out/starter-dist');
@@ -124,3 +139,17 @@ const widths = [40, 12, 12, 8, 16];
 const line = (r) => r.map((c, i) => String(c).padEnd(widths[i])).join(' ');
 console.log(line(['Messgröße', 'Quandel', 'Vite+Vue', 'Faktor', 'Ziel']));
 for (const r of rows) console.log(line(r));
+
+console.log('\nQuandel: Start-up steps (Median, ms seit Navigationsbeginn)');
+const STEP_LABELS = {
+  mainScript: 'Hauptskript geladen',
+  'boot:start': 'Hauptmodul läuft (geparst, ausgewertet)',
+  'boot:core': 'Kern (WebAssembly) bereit',
+  'boot:settings': 'Einstellungen gelesen',
+  'boot:auth': 'Anmeldung wiederhergestellt',
+  'boot:router': 'Erste Navigation aufgelöst',
+};
+for (const [k, v] of a.steps) if (Number.isFinite(v)) console.log(`${STEP_LABELS[k].padEnd(42)} ${ms(v)}`);
+console.log(`${'App eingehängt'.padEnd(42)} ${ms(a.mounted)}`);
+const load = (await import('node:os')).loadavg().map((x) => x.toFixed(1)).join(' ');
+console.log(`\nLast der Maschine (loadavg 1/5/15 min): ${load}`);

@@ -2,9 +2,6 @@
 import { createApp, watch, type Component } from 'vue';
 import { createPinia } from 'pinia';
 import '@fontsource-variable/inter';
-import '@fortawesome/fontawesome-free/css/fontawesome.min.css';
-import '@fortawesome/fontawesome-free/css/solid.min.css';
-import '@fortawesome/fontawesome-free/css/regular.min.css';
 import '../styles/index.css';
 import { initCore } from '@quandel/core';
 import FallbackRoot from './App.vue';
@@ -32,7 +29,12 @@ function hasStoredSession(): boolean {
   }
 }
 
+// The icon set's style sheet (70 KB of rules) would hold up the first paint and the main script;
+// it loads beside the start-up instead. The glyphs come from a web font that loads late anyway.
+void import('./bootstrap/iconStyles');
+
 async function start() {
+  performance.mark('boot:start');
   // The domain core answers synchronously once loaded; the stores below call it.
   const core = initCore();
 
@@ -49,6 +51,7 @@ async function start() {
   const router = createAppRouter();
   warmRoutes(router, !hasStoredSession());
   await core;
+  performance.mark('boot:core');
   const appearance = useAppearanceStore();
   appearance.init();
 
@@ -57,7 +60,9 @@ async function start() {
   const auth = useAuthStore();
   const shell = useShellStore();
   await settings.init();
+  performance.mark('boot:settings');
   await auth.init();
+  performance.mark('boot:auth');
 
   // 4. The filing view's thumbnail writer.
   void seams.thumbnailWriter();
@@ -70,6 +75,7 @@ async function start() {
   // 7. Router, first navigation, mount (this ends the boot indicator).
   app.use(router);
   await router.isReady();
+  performance.mark('boot:router');
   app.mount('#app');
 
   // 8. Profile, and the appearance sync on every new token (also now).
