@@ -4,6 +4,7 @@ import { defineConfig, type Plugin } from 'vite';
 import vue from '@vitejs/plugin-vue';
 import { aliases, publicIndexHtml, sharedPackageDir } from './aliases.config.ts';
 import { serviceWorkerPlugin } from './app/sw/vite-plugin.ts';
+import { legalPagesPlugin } from './build/legalPages.ts';
 
 /**
  * The page shell lives in public/index.html (it carries the inline boot script). Vite wants its HTML
@@ -105,7 +106,7 @@ function preloadFirstScreens(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [vue(), publicIndexEntry(), preloadCoreWasm(), preloadFirstScreens(), serviceWorkerPlugin()],
+  plugins: [vue(), publicIndexEntry(), preloadCoreWasm(), preloadFirstScreens(), legalPagesPlugin(), serviceWorkerPlugin()],
   resolve: {
     alias: Object.entries(aliases).map(([find, replacement]) => ({ find, replacement })),
   },

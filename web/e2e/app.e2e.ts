@@ -193,10 +193,22 @@ describe.skipIf(!bin)('Quandel in the browser', () => {
     });
     if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) await page.reload();
     await page.waitForFunction(() => !!navigator.serviceWorker.controller);
+    // A change just before makes the worker's copies count as not fresh, so offline they come
+    // stamped from its cache (a fresh copy would stand in for the live answer without a note).
+    await page.evaluate(() => fetch('/api/auth/refresh', { method: 'POST' }).catch(() => undefined));
+    await page.goto(url('/einstellungen/konto'));
+    const spaces = page.getByRole('list', { name: 'Bereiche' });
+    await spaces.getByRole('button', { name: new RegExp(owner.company) }).waitFor();
+    await expect(page.getByText(/Zuletzt gespeicherter Stand/).count()).resolves.toBe(0);
     await ownerContext.setOffline(true);
     try {
       await page.goto(url('/ablage'));
       await page.getByRole('heading', { name: 'Ablage' }).waitFor();
+      await page.getByText('Du bist offline · Erfassen klappt trotzdem').waitFor();
+      await page.goto(url('/einstellungen/konto'));
+      await spaces.getByRole('button', { name: new RegExp(owner.company) }).waitFor();
+      await page.getByText(/^Zuletzt gespeicherter Stand von .* – ich aktualisiere, sobald Netz da ist\.$/).first().waitFor();
+      await screenshot(page, 'konto-offline');
     } finally {
       await ownerContext.setOffline(false);
     }

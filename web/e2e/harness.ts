@@ -11,6 +11,8 @@ import { chromium, type Browser, type BrowserContext, type Page } from 'playwrig
 export const WEB_DIR = resolve(fileURLToPath(new URL('..', import.meta.url)));
 export const ROOT = resolve(WEB_DIR, '..');
 export const SCREENSHOTS = join(ROOT, 'build', 'screenshots');
+/** The built app the server serves; QUANDEL_WEB_DIST points at another build (one of several in the tree). */
+export const WEB_DIST = process.env.QUANDEL_WEB_DIST || join(WEB_DIR, 'dist');
 
 export function serverBinary(): string | null {
   const candidates = [process.env.QUANDEL_SERVER_BIN, join(ROOT, 'build/release/server/quandel-server'), join(ROOT, 'build/debug/server/quandel-server')];
@@ -40,7 +42,7 @@ export async function startServer(bin: string): Promise<RunningServer> {
   const port = await freePort();
   const dataDir = mkdtempSync(join(tmpdir(), 'quandel-e2e-'));
   const origin = `http://127.0.0.1:${port}`;
-  const child: ChildProcess = spawn(bin, ['--port', String(port), '--bind', '127.0.0.1', '--data-dir', dataDir, '--web-root', join(WEB_DIR, 'dist'), '--public-url', origin], {
+  const child: ChildProcess = spawn(bin, ['--port', String(port), '--bind', '127.0.0.1', '--data-dir', dataDir, '--web-root', WEB_DIST, '--public-url', origin], {
     stdio: ['ignore', 'ignore', 'pipe'],
     env: { ...process.env, ASAN_OPTIONS: 'detect_leaks=0' },
   });

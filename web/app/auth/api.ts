@@ -1,4 +1,4 @@
-import { request, setToken, onTokenRefreshed } from '../api/client';
+import { cachedAt, request, setToken, onTokenRefreshed } from '../api/client';
 import { errorText } from '../api/errors';
 
 /**
@@ -20,9 +20,11 @@ export interface AuthApi {
   setToken(token: string | null): void;
   onTokenRefreshed(fn: (token: string) => void): void;
   errorText(error: unknown): string;
+  /** ISO time of an answer that came from the offline cache, else null. */
+  cachedAt?(answer: unknown): string | null;
 }
 
-const sharedClient: AuthApi = { request, setToken, onTokenRefreshed, errorText };
+const sharedClient: AuthApi = { request, setToken, onTokenRefreshed, errorText, cachedAt };
 let current: AuthApi = sharedClient;
 
 export function setAuthApi(api: AuthApi | null): void {
@@ -31,4 +33,9 @@ export function setAuthApi(api: AuthApi | null): void {
 
 export function authApi(): AuthApi {
   return current;
+}
+
+/** When the answer came from the offline cache: the ISO time it was stored; null for a live answer. */
+export function answerCachedAt(answer: unknown): string | null {
+  return current.cachedAt?.(answer) ?? null;
 }

@@ -1,6 +1,6 @@
 import { defineStore } from 'pinia';
 import { computed, ref } from 'vue';
-import { authApi } from './api';
+import { answerCachedAt, authApi } from './api';
 import { clearServiceWorkerApiCache, clearSessionData } from './sessionData';
 import { useAuthStore } from './store';
 import type { Session } from './types';
@@ -55,6 +55,8 @@ export const useSpacesStore = defineStore('spaces', () => {
   const loaded = ref(false);
   const loading = ref(false);
   const error = ref<string | null>(null);
+  /** Set while the list shown is the offline cache's copy (ISO time it was stored). */
+  const cachedAt = ref<string | null>(null);
   const switching = ref<string | null>(null);
   const creating = ref(false);
   const overview = ref<Record<string, SpaceOverview>>({});
@@ -80,6 +82,7 @@ export const useSpacesStore = defineStore('spaces', () => {
         items.value = Array.isArray(answer?.items) ? answer.items : [];
         currentTenantId.value = answer?.currentTenantId ?? auth.tenant?.id ?? null;
         hasPersonal.value = !!answer?.hasPersonal || items.value.some((s) => s.kind === 'personal');
+        cachedAt.value = answerCachedAt(answer);
         loaded.value = true;
         loadedFor = auth.user?.id ?? null;
         error.value = null;
@@ -156,6 +159,7 @@ export const useSpacesStore = defineStore('spaces', () => {
     loaded.value = false;
     loading.value = false;
     error.value = null;
+    cachedAt.value = null;
     switching.value = null;
     creating.value = false;
     overview.value = {};
@@ -171,6 +175,7 @@ export const useSpacesStore = defineStore('spaces', () => {
     loaded,
     loading,
     error,
+    cachedAt,
     switching,
     creating,
     overview,

@@ -43,6 +43,7 @@ export const useShellStore = defineStore('shell', () => {
   const loading = ref(false);
   const newOpen = ref(false);
   const viewsOpen = ref(false);
+  const handwritingOpen = ref(false);
   const paletteOpen = ref(false);
   const shortcutsOpen = ref(false);
   const sideCollapsed = ref(deviceKv.get(SIDE_COLLAPSED_KEY) === '1');
@@ -139,6 +140,9 @@ export const useShellStore = defineStore('shell', () => {
   function openViews(): void {
     viewsOpen.value = true;
   }
+  function openHandwriting(): void {
+    handwritingOpen.value = true;
+  }
   function setSideCollapsed(on: boolean): void {
     sideCollapsed.value = on;
     if (on) deviceKv.set(SIDE_COLLAPSED_KEY, '1');
@@ -157,6 +161,7 @@ export const useShellStore = defineStore('shell', () => {
     loading.value = false;
     newOpen.value = false;
     viewsOpen.value = false;
+    handwritingOpen.value = false;
     paletteOpen.value = false;
     shortcutsOpen.value = false;
     loadedAt.tasks = 0;
@@ -174,6 +179,7 @@ export const useShellStore = defineStore('shell', () => {
     loading,
     newOpen,
     viewsOpen,
+    handwritingOpen,
     paletteOpen,
     shortcutsOpen,
     sideCollapsed,
@@ -181,6 +187,7 @@ export const useShellStore = defineStore('shell', () => {
     setOpenTasks,
     openNew,
     openViews,
+    openHandwriting,
     setSideCollapsed,
     toggleSide,
     reset,

@@ -180,6 +180,16 @@ function stamped(res: Response): Promise<Response> {
   });
 }
 
+/**
+ * A fresh copy stands in for the live answer while that one is fetched, so it goes out without the
+ * stamp: the page shows its "stored state" note only for answers that replace an unreachable server.
+ */
+function unstamped(res: Response): Response {
+  const headers = new Headers(res.headers);
+  headers.delete(STAMP_HEADER);
+  return new Response(res.body, { status: res.status, statusText: res.statusText, headers });
+}
+
 async function apiGet(req: Request, authorization: string): Promise<Response> {
   let cache: Cache | null = null;
   let key = '';
@@ -212,7 +222,7 @@ async function apiGet(req: Request, authorization: string): Promise<Response> {
 
   if (cached && isFresh(stampAt, Date.now(), lastMutation)) {
     void fromNetwork().catch(() => undefined);
-    return cached;
+    return unstamped(cached);
   }
   try {
     return await fromNetwork();

@@ -17,6 +17,13 @@ export const CACHED_API_PATHS = new Set([
   '/api/actions/library',
   '/api/calendar',
   '/api/conversations',
+  // The account page's own answers, so that it opens offline with the last known state.
+  '/api/profile',
+  '/api/spaces',
+  '/api/spaces/overview',
+  '/api/members',
+  '/api/people/me/settings',
+  '/api/auth/2fa',
 ]);
 
 /** Pages the server serves itself; never answered with the application's index. */

@@ -23,6 +23,7 @@ describe('API cache keys', () => {
   it.each([
     ['/api/today', true, true],
     ['/api/actions/library', true, true],
+    ['/api/spaces', true, true],
     ['/api/today', false, false],
     ['/api/auth/me', true, false],
     ['/api/documents/7', true, false],
