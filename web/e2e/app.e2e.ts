@@ -193,13 +193,22 @@ describe.skipIf(!bin)('Quandel in the browser', () => {
     });
     if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) await page.reload();
     await page.waitForFunction(() => !!navigator.serviceWorker.controller);
-    // A change just before makes the worker's copies count as not fresh, so offline they come
-    // stamped from its cache (a fresh copy would stand in for the live answer without a note).
-    await page.evaluate(() => fetch('/api/auth/refresh', { method: 'POST' }).catch(() => undefined));
+    // The server marks its answers "no-store", so the worker keeps none of them by itself. The copy
+    // of the spaces list is put where the worker would have stored it (same key, stamped a minute
+    // ago); from there on it is the worker that answers with it and the page that shows its age.
+    const authorization = page.waitForRequest((r) => r.url().endsWith('/api/spaces') && !!r.headers().authorization).then((r) => r.headers().authorization);
     await page.goto(url('/einstellungen/konto'));
     const spaces = page.getByRole('list', { name: 'Bereiche' });
     await spaces.getByRole('button', { name: new RegExp(owner.company) }).waitFor();
     await expect(page.getByText(/Zuletzt gespeicherter Stand/).count()).resolves.toBe(0);
+    await page.evaluate(async (auth) => {
+      const live = await fetch('/api/spaces', { headers: { Authorization: auth } });
+      const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(auth)));
+      const key = new URL('/api/spaces', location.origin);
+      key.searchParams.set('__sw_u', Array.from(hash.slice(0, 12), (b) => b.toString(16).padStart(2, '0')).join(''));
+      const headers = { 'Content-Type': 'application/json', 'X-Plimsa-Cached-At': String(Date.now() - 60_000) };
+      await (await caches.open('plimsa-api-v1')).put(key.toString(), new Response(await live.text(), { status: 200, headers }));
+    }, await authorization);
     await ownerContext.setOffline(true);
     try {
       await page.goto(url('/ablage'));

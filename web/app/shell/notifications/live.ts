@@ -31,11 +31,11 @@ export interface LiveState {
   recent: AppNotification[];
   live: boolean;
   error: string | null;
-  /** false once the server answered that it has no event list. */
-  available: boolean;
+  /** true once the server answered with its event list, false when it has none, null until then. */
+  available: boolean | null;
 }
 
-export const liveState: LiveState = reactive({ unread: 0, recent: [], live: false, error: null, available: true });
+export const liveState: LiveState = reactive({ unread: 0, recent: [], live: false, error: null, available: null });
 
 type StreamFn = (path: string, body: unknown, onEvent: (e: StreamEvent) => void, opts: StreamOptions) => Promise<void>;
 
@@ -118,6 +118,7 @@ function showSystemNotification(n: AppNotification): void {
 export function handleNotificationEvent(event: StreamEvent): void {
   if (event.type !== 'count' && event.type !== 'notification') return;
   liveState.live = true;
+  liveState.available = true;
   liveState.error = null;
   liveState.unread = Math.max(0, Math.floor(Number(event.unread) || 0));
   if (event.type !== 'notification') return;
@@ -135,9 +136,10 @@ export function handleNotificationEvent(event: StreamEvent): void {
 }
 
 export async function refreshCount(): Promise<void> {
-  if (!liveState.available) return;
+  if (liveState.available === false) return;
   try {
     const answer = await authApi().request<{ unread?: number }>('GET', '/api/notifications/count', { timeoutMs: COUNT_TIMEOUT_MS });
+    liveState.available = true;
     liveState.unread = Math.max(0, Math.floor(Number(answer?.unread) || 0));
   } catch (e) {
     noteMissing(e);
@@ -145,9 +147,10 @@ export async function refreshCount(): Promise<void> {
 }
 
 export async function refresh(): Promise<void> {
-  if (!liveState.available) return;
+  if (liveState.available === false) return;
   try {
     const answer = await authApi().request<{ items?: unknown[]; unread?: number }>('GET', '/api/notifications', { query: { status: 'all', limit: 20 } });
+    liveState.available = true;
     liveState.recent = (answer?.items ?? []).map(readNotification).filter((n): n is AppNotification => !!n);
     liveState.unread = Math.max(0, Math.floor(Number(answer?.unread) || 0));
   } catch (e) {
@@ -198,7 +201,7 @@ let stopTokenWatch: (() => void) | null = null;
 async function runStream(signal: AbortSignal): Promise<void> {
   let failures = 0;
   await refreshCount();
-  while (!signal.aborted && liveState.available) {
+  while (!signal.aborted && liveState.available !== false) {
     const opened = Date.now();
     try {
       await seams.stream('/api/notifications/stream', undefined, handleNotificationEvent, { method: 'GET', signal });
@@ -220,7 +223,7 @@ async function runStream(signal: AbortSignal): Promise<void> {
 }
 
 function startStream(): void {
-  if (runCtrl || !liveState.available) return;
+  if (runCtrl || liveState.available === false) return;
   const ctrl = new AbortController();
   runCtrl = ctrl;
   void runStream(ctrl.signal).finally(() => {
@@ -260,7 +263,7 @@ export function resetNotifications(): void {
   liveUsers = 0;
   toastSinks = 0;
   prefs = null;
-  Object.assign(liveState, { unread: 0, recent: [], live: false, error: null, available: true });
+  Object.assign(liveState, { unread: 0, recent: [], live: false, error: null, available: null });
 }
 
 export function useNotifications({ toasts = true, live = true }: { toasts?: boolean; live?: boolean } = {}) {
