@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createHash } from 'node:crypto';
+import { pushOpenTarget } from '@/sw/pushOpen';
 import { apiCacheKey, isCachedApiGet, isForeignShare, isFresh, isServerPage, readPush, shouldStore, usableOffline } from '@/sw/swCore';
 import { precacheUrls } from '@/sw/vite-plugin';
 
@@ -93,5 +94,18 @@ describe('push', () => {
   it('cuts long texts', () => {
     const shown = readPush(JSON.stringify({ title: 't'.repeat(200), body: 'b'.repeat(400) }), ORIGIN);
     expect([shown.title.length, shown.body.length]).toEqual([120, 300]);
+  });
+});
+
+describe('tapped push in an open window', () => {
+  it.each([
+    [{ type: 'PUSH_OPEN', url: '/fristenbuch?id=3' }, '/fristenbuch?id=3'],
+    [{ type: 'PUSH_OPEN', url: '//evil.example/x' }, null],
+    [{ type: 'PUSH_OPEN', url: '/\\evil.example' }, null],
+    [{ type: 'PUSH_OPEN', url: 'https://evil.example/' }, null],
+    [{ type: 'SKIP_WAITING' }, null],
+    ['PUSH_OPEN', null],
+  ])('%j → %s', (message, target) => {
+    expect(pushOpenTarget(message)).toBe(target);
   });
 });
