@@ -74,6 +74,7 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
     await (await chooser).setFiles({ name: 'rechnung.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-1.4\n') });
     const status = p.getByRole('navigation', { name: 'Seitenleiste' }).getByRole('button', { name: /1 Dokument nicht hochgeladen/ });
     await status.waitFor();
+    await screenshot(p, 'upload-fehler-breit');
     await status.click();
     await p.waitForURL(/\/einstellungen\/konto$/);
     const card = p.locator('section', { has: p.getByRole('heading', { name: 'Erfassungen' }) });
@@ -118,6 +119,8 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
     it(`shows the bell, live events and the detail column (${scheme})`, async () => {
       const ctx = await context(WIDE, scheme);
       const p = await ctx.newPage();
+      // Signed in first: the routes then serve the next page load from its first request on.
+      await signIn(p);
       let streams = 0;
       await p.route('**/api/notifications/count', (r) => r.fulfill({ json: { unread: 3 } }));
       await p.route('**/api/cases?**', (r) =>
@@ -128,7 +131,6 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
         const note = { id: 'n1', kind: 'deadline', title: 'Frist läuft ab', body: 'Berufung bis Freitag', href: '/fristenbuch', createdAt: new Date().toISOString() };
         await r.fulfill({ status: 200, contentType: 'text/event-stream', body: `event: notification\ndata: ${JSON.stringify({ unread: 4, notification: note })}\n\n` });
       });
-      await signIn(p);
       await p.goto(url('/heute'));
       const bell = p.getByRole('navigation', { name: 'Seitenleiste' }).getByRole('link', { name: 'Ereignisse, 4 ungelesen' });
       await bell.waitFor();
@@ -205,6 +207,27 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
     await p.waitForURL(/\/kalender$/);
     await p.keyboard.press('Escape');
     await p.getByRole('dialog', { name: 'Kalender' }).waitFor({ state: 'detached' });
+    await ctx.close();
+  });
+
+  it('starts the tour from the help page on a phone, in dark', async () => {
+    const ctx = await context(NARROW, 'dark');
+    const p = await ctx.newPage();
+    await signIn(p);
+    await p.goto(url('/einstellungen/hilfe'));
+    await p.getByRole('button', { name: 'Rundgang starten' }).click();
+    const card = p.getByRole('dialog', { name: 'Neuen Famlo anfangen' });
+    await card.getByText('Schritt 1 von 7').waitFor();
+    await p.waitForURL((u) => u.pathname === '/');
+    await card.getByRole('button', { name: 'Weiter' }).click();
+    const second = p.getByRole('dialog', { name: 'Datei ablegen' });
+    await second.waitFor();
+    await p.waitForURL(/\/ablage$/);
+    await screenshot(p, 'rundgang-schmal-dunkel');
+    expect(await axeFindings(p)).toEqual([]);
+    await second.getByRole('button', { name: 'Überspringen' }).click();
+    await second.waitFor({ state: 'detached' });
+    expect(new URL(p.url()).pathname).toBe('/ablage');
     await ctx.close();
   });
 
