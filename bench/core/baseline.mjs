@@ -15,21 +15,36 @@ export function parseAmountJs(text) {
 
 // The smart-query filter as the web app would write it over plain document objects: every
 // condition of the query checked per record, texts lower-cased on the way.
-export function filterDocumentsJs(query, records) {
+export function filterDocumentsJs(query, records, today) {
   const types = query.docTypes ?? [];
+  const statuses = query.status ?? [];
   const anyTags = (query.anyTags ?? []).map((t) => t.toLowerCase());
   const words = (query.text ?? '').toLowerCase().split(/\s+/).filter(Boolean);
+  const deadlineKinds = query.deadlineKinds ?? [];
+  let dueLimit = null;
+  if (query.dueWithinDays != null) {
+    const limit = new Date(`${today}T00:00:00Z`);
+    limit.setUTCDate(limit.getUTCDate() + query.dueWithinDays);
+    dueLimit = limit.toISOString().slice(0, 10);
+  }
   const hits = [];
   for (let i = 0; i < records.length; i++) {
     const r = records[i];
     if (types.length && !types.includes(r.docType)) continue;
-    if (anyTags.length) {
-      const tags = (r.tags ?? []).map((t) => t.trim().toLowerCase());
-      if (!anyTags.some((t) => tags.includes(t))) continue;
-    }
+    if (statuses.length && !statuses.includes(r.status)) continue;
+    if (query.direction && (r.direction === 'out' ? 'out' : 'in') !== query.direction) continue;
+    const tags = (r.tags ?? []).map((t) => t.trim().toLowerCase());
+    if (query.unpaid && (r.paid === true || tags.includes('bezahlt'))) continue;
+    if (anyTags.length && !anyTags.some((t) => tags.includes(t))) continue;
     if (query.minAmount != null && !(typeof r.amountGross === 'number' && r.amountGross >= query.minAmount)) continue;
     const date = r.documentDate || (r.createdAt ?? '').slice(0, 10);
     if (query.from && (!date || date < query.from)) continue;
+    if (dueLimit || deadlineKinds.length) {
+      const found = (r.deadlines ?? []).some(
+        (d) => d.status === 'open' && (!deadlineKinds.length || deadlineKinds.includes(d.kind)) && (!dueLimit || (d.dueDate && d.dueDate <= dueLimit)),
+      );
+      if (!found) continue;
+    }
     if (words.length) {
       const hay = [r.title, r.textPreview, r.fileName, r.sender?.name, r.case?.name, ...(r.tags ?? [])]
         .filter(Boolean)

@@ -9,6 +9,7 @@
 
 #include "calendar/holidays.hpp"
 #include "filing/query_eval.hpp"
+#include "filing/record_store.hpp"
 #include "registry/bench_batch.hpp"
 #include "text/amount.hpp"
 #include "text/parse_date.hpp"
@@ -53,7 +54,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> dates = inputs["dates"].get<std::vector<std::string>>();
   std::string now = inputs["now"].get<std::string>();
   std::string today = inputs["today"].get<std::string>();
-  std::string query = inputs["query"].dump();
   std::string recordsText = inputs["records"].dump();
 
   nlohmann::json out;
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
   int year = 2000;
   out["workingDaysYear"] = measure([&] {
     std::string y = std::to_string(2000 + (year++ % 50));
-    sink = sink + static_cast<double>(quandel::core::calendar::workingDays(y + "-01-01", y + "-12-31", "NW"));
+    sink = sink + static_cast<double>(
+                      quandel::core::calendar::workingDays(y + "-01-01", y + "-12-31", "NW"));
   });
   out["holidaysYear"] = measure([&] {
     auto list = quandel::core::calendar::holidays(2000 + (year++ % 50), "BY");
@@ -84,22 +85,29 @@ int main(int argc, char** argv) {
   };
   std::vector<std::string> years;
   for (int y = 2000; y < 2050; ++y) years.push_back(std::to_string(y));
-  auto batch = [&](const char* fn, const std::vector<std::string>& items, const std::string& extra) {
+  auto batch = [&](const char* fn, const std::vector<std::string>& items,
+                   const std::string& extra) {
     std::string text = joined(items);
-    return measure([&] { sink = sink + quandel::registry::runBenchBatch(fn, text, extra, 4); }, 800) /
+    return measure([&] { sink = sink + quandel::registry::runBenchBatch(fn, text, extra, 4); },
+                   800) /
            (4.0 * static_cast<double>(items.size()));
   };
   out["batchParseAmount"] = batch("parseAmount", amounts, "");
   out["batchParseDate"] = batch("parseDate", dates, now);
   out["batchWorkingDaysYear"] = batch("workingDaysYear", years, "NW");
 
+  // Smart queries as the server runs them: records read once from JSON text, then one call per
+  // query over the whole batch.
   auto t0 = Clock::now();
   int handle = quandel::core::filing::storeRecords(recordsText);
-  out["smartQueryStoreMs"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  std::string hits;
-  out["smartQueryBatch"] = measure(
-      [&] { hits = quandel::core::filing::filterStoredText(handle, query, today); }, 2000);
-  out["smartQueryHits"] = nlohmann::json::parse(hits, nullptr, false).size();
+  out["smartStoreMs"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  for (const auto& [name, query] : inputs["queries"].items()) {
+    const std::string queryText = query.dump();
+    std::string hits;
+    double ns = measure(
+        [&] { hits = quandel::core::filing::filterStoredText(handle, queryText, today); }, 1000);
+    out["smart"][name] = {{"ns", ns}, {"hits", nlohmann::json::parse(hits, nullptr, false).size()}};
+  }
   quandel::core::filing::releaseRecords(handle);
   std::cout << out.dump() << "\n";
   return sink == 42.4242 ? 1 : 0;

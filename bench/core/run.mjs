@@ -3,16 +3,42 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { cpus, loadavg } from 'node:os';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { filterDocumentsJs, parseAmountJs, workingDaysWithLibrary } from './baseline.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const nativeBench = process.argv[2];
 const wasmDir = join(root, 'packages/shared/wasm');
-const { default: createQuandelCore } = await import(join(wasmDir, 'quandel_core.mjs'));
-const core = await createQuandelCore({ wasmBinary: readFileSync(join(wasmDir, 'quandel_core.wasm')) });
-const Holidays = createRequire(join(root, 'web/package.json'))('date-holidays');
+const wasmBinary = readFileSync(join(wasmDir, 'quandel_core.wasm'));
+const { default: createQuandelCore } = await import(pathToFileURL(join(wasmDir, 'quandel_core.mjs')).href);
+const core = await createQuandelCore({ wasmBinary });
+const webRequire = createRequire(join(root, 'web/package.json'));
+const Holidays = webRequire('date-holidays');
+const loadBefore = loadavg();
+
+// The web app's TypeScript facade, bundled by Vite as the app bundles it, so that the record
+// batches are measured with the packing and copying the app pays for.
+async function loadFacade() {
+  const { build } = await import(pathToFileURL(webRequire.resolve('vite')).href);
+  const result = await build({
+    configFile: false,
+    logLevel: 'silent',
+    root: join(root, 'web'),
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: join(root, 'packages/shared/ts/index.ts'), formats: ['es'], fileName: 'core-facade' },
+    },
+  });
+  const chunk = (Array.isArray(result) ? result[0] : result).output.find((o) => o.type === 'chunk');
+  const file = join(root, 'bench/out/core-facade.mjs');
+  writeFileSync(file, chunk.code);
+  const facade = await import(pathToFileURL(file).href);
+  await facade.initCore(wasmBinary);
+  return facade;
+}
 
 // ---- deterministic inputs shared with the native run ----
 let seed = 20261016;
@@ -38,24 +64,36 @@ const dates = Array.from({ length: 1000 }, () =>
 const docTypes = ['rechnung', 'mahnung', 'vertrag', 'bescheid', 'kontoauszug', 'brief'];
 const senders = ['Dachdeckerei Hoffmann GmbH', 'Stadtwerke Köln', 'Finanzamt Bonn', 'Müller & Söhne KG', 'Büro Schmidt GmbH'];
 const tagPool = ['Bau', 'Strom', 'Miete', 'Steuer', 'bezahlt', 'Auto'];
+const deadlineKinds = ['payment', 'skonto', 'cancellation', 'objection'];
+const isoDay = (day) => new Date(Date.UTC(2026, 9, day)).toISOString().slice(0, 10);
 const records = Array.from({ length: 100000 }, (_, i) => ({
   id: `doc-${i}`,
   title: `${pick(['Rechnung', 'Schreiben', 'Mahnung', 'Vertrag'])} ${i}`,
   docType: pick(docTypes),
-  status: 'filed',
+  status: rnd() < 0.9 ? 'filed' : 'needs_review',
+  direction: rnd() < 0.15 ? 'out' : 'in',
+  paid: rnd() < 0.3,
   tags: [pick(tagPool), pick(tagPool)],
   sender: { name: pick(senders) },
   amountGross: Math.round(rnd() * 500000) / 100,
   documentDate: `${2023 + Math.floor(rnd() * 4)}-${String(1 + Math.floor(rnd() * 12)).padStart(2, '0')}-15`,
   createdAt: '2026-03-01T09:00:00Z',
+  textPreview: `Sehr geehrte Damen und Herren, anbei erhalten Sie Beleg Nummer ${i} zu Ihrem Auftrag.`,
+  deadlines: rnd() < 0.3 ? [{ kind: pick(deadlineKinds), status: rnd() < 0.7 ? 'open' : 'done', dueDate: isoDay(1 + Math.floor(rnd() * 60)) }] : [],
 }));
-const query = { docTypes: ['rechnung', 'mahnung'], anyTags: ['bau', 'strom'], minAmount: 100, from: '2025-01-01', text: 'gmbh' };
+// A search mask query with text, the open-invoices folder and the deadline folder.
+const queries = {
+  search: { docTypes: ['rechnung', 'mahnung'], anyTags: ['bau', 'strom'], minAmount: 100, from: '2025-01-01', text: 'gmbh' },
+  openInvoices: { docTypes: ['rechnung', 'mahnung'], direction: 'in', unpaid: true },
+  deadlines: { dueWithinDays: 14 },
+};
+const query = queries.search;
 const now = '2026-10-16T10:00:00Z';
 const today = '2026-10-16';
 
 mkdirSync(join(root, 'bench/out'), { recursive: true });
 const inputsFile = join(root, 'bench/out/core-inputs.json');
-writeFileSync(inputsFile, JSON.stringify({ amounts, dates, now, today, query, records }));
+writeFileSync(inputsFile, JSON.stringify({ amounts, dates, now, today, queries, records }));
 
 // ---- measurement ----
 let sink = 0;
@@ -115,21 +153,73 @@ const library = {
   }, 1500),
 };
 
-// Smart queries: records are loaded once (not timed), then one call filters the whole batch.
-let smart = null;
-if (typeof core.storeSmartRecords === 'function') {
-  const recordsText = JSON.stringify(records);
-  const t0 = performance.now();
-  const handle = core.storeSmartRecords(recordsText);
-  const storeMs = performance.now() - t0;
-  const queryText = JSON.stringify(query);
-  let hits = '';
-  const batch = measure(() => (hits = core.filterSmartStored(handle, queryText, today)), 2000);
-  core.releaseSmartRecords(handle);
-  let jsHits = [];
-  const jsBatch = measure(() => (jsHits = filterDocumentsJs(query, records)), 2000);
-  smart = { batch, storeMs, hits: JSON.parse(hits).length, jsBatch, jsHits: jsHits.length };
+// ---- smart queries over 100,000 records ----
+const median = (list) => [...list].sort((x, y) => x - y)[Math.floor(list.length / 2)];
+const quantile = (list, q) => [...list].sort((x, y) => x - y)[Math.min(list.length - 1, Math.floor(q * list.length))];
+// Alternating rounds: each round runs A and B back to back, so both see the same machine load;
+// the ratio B/A is the median of the rounds' ratios, with the 10 % and 90 % quantiles.
+function paired(a, b, rounds = 31) {
+  for (let r = 0; r < 5; r++) (a(), b());
+  const ta = [];
+  const tb = [];
+  const ratios = [];
+  for (let r = 0; r < rounds; r++) {
+    let t0 = performance.now();
+    a();
+    const da = performance.now() - t0;
+    t0 = performance.now();
+    b();
+    const db = performance.now() - t0;
+    ta.push(da);
+    tb.push(db);
+    ratios.push(db / da);
+  }
+  return { a: median(ta), b: median(tb), ratio: median(ratios), low: quantile(ratios, 0.1), high: quantile(ratios, 0.9) };
 }
+// Median milliseconds of `op` over `rounds` runs after one warm-up run.
+function medianMs(op, rounds = 7) {
+  op();
+  const times = [];
+  for (let r = 0; r < rounds; r++) {
+    const t0 = performance.now();
+    op();
+    times.push(performance.now() - t0);
+  }
+  return median(times);
+}
+
+const facade = await loadFacade();
+const queryNames = Object.keys(queries);
+const open = (prepared) => {
+  const b = new facade.SmartRecordBatch(records);
+  for (const name of prepared) b.prepare(queries[name], now);
+  return b;
+};
+const load = {
+  base: medianMs(() => open([]).release()),
+  deadlines: medianMs(() => open(['deadlines']).release()),
+  text: medianMs(() => open(['search']).release()),
+  all: medianMs(() => open(queryNames).release()),
+};
+// The earlier way in, for comparison: the records as JSON text, parsed and read in the module.
+const jsonText = JSON.stringify(records);
+let t0 = performance.now();
+const jsonHandle = core.storeSmartRecords(jsonText);
+load.json = performance.now() - t0;
+core.releaseSmartRecords(jsonHandle);
+
+const recordBatch = open(queryNames);
+const smart = {};
+for (const name of queryNames) {
+  const q = queries[name];
+  let wasmHits = [];
+  let jsHits = [];
+  const pair = paired(() => (wasmHits = recordBatch.filter(q, now)), () => (jsHits = filterDocumentsJs(q, records, today)));
+  smart[name] = { ...pair, wasmHits: wasmHits.length, jsHits: jsHits.length, same: JSON.stringify(wasmHits) === JSON.stringify(jsHits) };
+}
+recordBatch.release();
+const evalWasm = queryNames.reduce((sum, n) => sum + smart[n].a, 0);
+const evalJs = queryNames.reduce((sum, n) => sum + smart[n].b, 0);
 
 // ---- report ----
 const us = (ns) => (ns / 1000).toFixed(3);
@@ -145,10 +235,12 @@ const rows = [
   ['holidays (1 year): date-holidays / WebAssembly', us(library.holidaysYear), us(wasm.holidaysYear), ratio(library.holidaysYear, wasm.holidaysYear), '≥ 10', library.holidaysYear >= 10 * wasm.holidaysYear],
   ['workingDays (1 year): date-holidays / WebAssembly', us(library.workingDaysYear), us(wasm.workingDaysYear), ratio(library.workingDaysYear, wasm.workingDaysYear), '≥ 10', library.workingDaysYear >= 10 * wasm.workingDaysYear],
 ];
-if (smart) {
+for (const name of queryNames) {
+  const m = smart[name];
+  const n = native.smart[name];
   rows.push(
-    ['smart query, 100,000 records: WebAssembly / native', us(smart.batch), us(native.smartQueryBatch), ratio(smart.batch, native.smartQueryBatch), '≤ 3', smart.batch <= 3 * native.smartQueryBatch],
-    ['smart query, 100,000 records: JavaScript / WebAssembly', us(smart.jsBatch), us(smart.batch), ratio(smart.jsBatch, smart.batch), '≥ 2', smart.jsBatch >= 2 * smart.batch],
+    [`smart query "${name}", 100,000 records: WebAssembly / native`, us(m.a * 1e6), us(n.ns), ratio(m.a * 1e6, n.ns), '≤ 3', m.a * 1e6 <= 3 * n.ns],
+    [`smart query "${name}": JavaScript / WebAssembly (p10-p90 ${m.low.toFixed(1)}-${m.high.toFixed(1)})`, us(m.b * 1e6), us(m.a * 1e6), m.ratio.toFixed(2), '≥ 2', m.ratio >= 2],
   );
 }
 console.log('\nDomain core benchmark (best of repeated rounds; times in µs per call)\n');
@@ -157,9 +249,17 @@ const table = [header, ...rows.map((r) => [r[0], r[1], r[2], r[3], r[4], ['info'
 const widths = header.map((_, i) => Math.max(...table.map((r) => String(r[i]).length)));
 for (const r of table) console.log(r.map((c, i) => (i === 0 ? String(c).padEnd(widths[i]) : String(c).padStart(widths[i]))).join('  '));
 console.log(`\nstring in, string out from JavaScript (echo): ${us(wasm.echo)} µs per call (goal < 1 µs): ${wasm.echo < 1000 ? 'ja' : 'NEIN'}`);
-if (smart) {
-  console.log(`smart query: ${smart.hits} hits in WebAssembly, ${native.smartQueryHits} native, ${smart.jsHits} in JavaScript; loading the batch once took ${smart.storeMs.toFixed(0)} ms (WebAssembly) and ${native.smartQueryStoreMs.toFixed(0)} ms (native)`);
-} else {
-  console.log('smart query rows left out: the WebAssembly module has no batch filter bindings');
+console.log('\nsmart queries over 100,000 records (median of alternating rounds):');
+for (const name of queryNames) {
+  const m = smart[name];
+  const agree = m.same && m.wasmHits === native.smart[name].hits ? 'same hits' : 'HITS DIFFER';
+  console.log(`  ${name.padEnd(12)} ${JSON.stringify(queries[name])}: ${m.wasmHits} hits (${agree} in WebAssembly, native, JavaScript)`);
 }
+console.log(`loading 100,000 records into a WebAssembly batch (pack in JavaScript, copy, read; median ms):`);
+console.log(`  base columns ${load.base.toFixed(1)} · with deadlines ${load.deadlines.toFixed(1)} · with searchable text ${load.text.toFixed(1)} · all three queries ${load.all.toFixed(1)}`);
+console.log(`  as JSON text, read in the module (the earlier way): ${load.json.toFixed(0)} ms; native from JSON text: ${native.smartStoreMs.toFixed(0)} ms`);
+const breakEven = evalJs > evalWasm ? Math.ceil(load.all / (evalJs - evalWasm)) : Infinity;
+console.log(`load and evaluate together, the three queries once: WebAssembly ${(load.all + evalWasm).toFixed(1)} ms (load ${load.all.toFixed(1)} + evaluate ${evalWasm.toFixed(1)}), JavaScript ${evalJs.toFixed(1)} ms: JavaScript / WebAssembly ${(evalJs / (load.all + evalWasm)).toFixed(2)}; the batch pays off from ${breakEven} rounds of the three queries`);
+const loadAfter = loadavg();
+console.log(`machine: ${cpus().length} cores, load average ${loadBefore[0].toFixed(1)} at the start, ${loadAfter[0].toFixed(1)} at the end`);
 if (sink === 42.4242) console.log('');

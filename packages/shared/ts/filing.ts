@@ -1,6 +1,7 @@
 // Folder templates, filing rules, retention classes and smart queries (model, validation,
 // description and evaluation over document records). Only this facade reads the clock.
 import { callCore, module, nowIso, type Json } from './runtime';
+import { BASE_COLUMNS, packRecords } from './record_pack';
 
 export type Direction = 'in' | 'out';
 export type DocumentStatus = 'processing' | 'needs_review' | 'filed' | 'error' | 'voided';
@@ -179,6 +180,11 @@ interface BatchBindings {
   storeSmartRecords(records: string): number;
   filterSmartStored(handle: number, query: string, today: string): string;
   releaseSmartRecords(handle: number): boolean;
+  recordPackBuffer(bytes: number): Uint8Array;
+  loadRecordPack(handle: number): number;
+  filterRecordBatch(handle: number, query: string, today: string): number;
+  recordBatchMissing(handle: number, query: string, today: string): number;
+  recordBatchHits(): Uint32Array;
 }
 
 const asJson = (value: unknown): Json => (value ?? null) as Json;
@@ -265,27 +271,72 @@ export function filterSmartQuery(query: SmartQuery, documents: readonly object[]
   return JSON.parse(answer) as number[] | null;
 }
 
+// Copies a pack into the module and reads it into batch `handle` (0 starts a new batch).
+function loadPack(handle: number, pack: Uint8Array): number {
+  const area = batch().recordPackBuffer(pack.length);
+  if (area.length !== pack.length) return 0;
+  area.set(pack);
+  return batch().loadRecordPack(handle);
+}
+
 /**
- * Documents prepared once in the module, for running many queries over the same batch.
- * Call release() when done; the records stay in the module's memory until then.
+ * Documents prepared once in the module, for running many queries over the same batch. The batch
+ * starts with the columns most queries read and takes the rest (deadlines, searchable text,
+ * fields) from the documents when a query first needs them, so keep the list unchanged while the
+ * batch lives. Call release() when done; the records stay in the module's memory until then.
  */
 export class SmartRecordBatch {
   private handle: number;
+  private readonly documents: readonly unknown[];
 
   constructor(documents: readonly object[] | string) {
-    const text = typeof documents === 'string' ? documents : JSON.stringify(documents);
-    this.handle = batch().storeSmartRecords(text);
-    if (this.handle === 0) throw new Error('Die Dokumentliste ist kein JSON-Array.');
+    let list: unknown = documents;
+    if (typeof documents === 'string') {
+      try {
+        list = JSON.parse(documents);
+      } catch {
+        list = null;
+      }
+    }
+    if (!Array.isArray(list)) throw new Error('Die Dokumentliste ist kein JSON-Array.');
+    this.documents = list;
+    this.handle = loadPack(0, packRecords(list, BASE_COLUMNS));
+    if (this.handle === 0) throw new Error('Die Dokumente passen nicht in den Speicher. Lade weniger auf einmal.');
+  }
+
+  get size(): number {
+    return this.documents.length;
+  }
+
+  /** Loads what the query reads, so that the next filter() only evaluates; false when it is invalid. */
+  prepare(query: SmartQuery, now: string = nowIso()): boolean {
+    if (this.handle === 0) return false;
+    const missing = batch().recordBatchMissing(this.handle, JSON.stringify(query), todayOf(now));
+    if (missing > 0) this.load(missing);
+    return missing >= 0;
   }
 
   filter(query: SmartQuery, now: string = nowIso()): number[] | null {
     if (this.handle === 0) return null;
-    return JSON.parse(batch().filterSmartStored(this.handle, JSON.stringify(query), todayOf(now))) as number[] | null;
+    const text = JSON.stringify(query);
+    const today = todayOf(now);
+    let count = batch().filterRecordBatch(this.handle, text, today);
+    if (count === -2) {
+      this.load(batch().recordBatchMissing(this.handle, text, today));
+      count = batch().filterRecordBatch(this.handle, text, today);
+    }
+    return count < 0 ? null : Array.from(batch().recordBatchHits());
   }
 
   release(): void {
     if (this.handle !== 0) batch().releaseSmartRecords(this.handle);
     this.handle = 0;
+  }
+
+  private load(groups: number): void {
+    if (loadPack(this.handle, packRecords(this.documents, groups)) === 0) {
+      throw new Error('Die Dokumente passen nicht in den Speicher. Lade weniger auf einmal.');
+    }
   }
 }
 

@@ -18,6 +18,12 @@ export interface QuandelCoreModule {
   storeSmartRecords(recordsJson: string): number;
   filterSmartStored(handle: number, queryJson: string, today: string): string;
   releaseSmartRecords(handle: number): boolean;
+  // Packed record batches: staging area, loading, filtering and the hits of the last filter.
+  recordPackBuffer(bytes: number): Uint8Array;
+  loadRecordPack(handle: number): number;
+  filterRecordBatch(handle: number, query: string, today: string): number;
+  recordBatchMissing(handle: number, query: string, today: string): number;
+  recordBatchHits(): Uint32Array;
 }
 
 export interface QuandelCoreOptions {

@@ -1,15 +1,36 @@
 // WebAssembly entry points for evaluating one smart query over many records in one call.
 // Strings in, strings out; "null" answers an unreadable query or record list.
+//
+// Large batches come in packed (see record_pack.hpp): recordPackBuffer(bytes) hands out a staging
+// area in the module's memory, the device writes the pack into it, loadRecordPack(handle) reads
+// it. filterRecordBatch answers the number of hits, which recordBatchHits() then shows.
 #include <emscripten/bind.h>
+#include <emscripten/val.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "filing/query_eval.hpp"
+#include "filing/record_store.hpp"
 
 namespace {
 
 namespace filing = quandel::core::filing;
+using emscripten::val;
+
+constexpr double kMaxPackBytes = 1 << 30;
+
+std::vector<std::uint8_t>& staging() {
+  static std::vector<std::uint8_t> bytes;
+  return bytes;
+}
+
+std::vector<std::uint32_t>& lastHits() {
+  static std::vector<std::uint32_t> hits;
+  return hits;
+}
 
 std::string filterSmartQueryBatch(const std::string& query, const std::string& records,
                                   const std::string& today) {
@@ -34,6 +55,51 @@ std::string filterSmartStored(double handle, const std::string& query, const std
 
 bool releaseSmartRecords(double handle) { return filing::releaseRecords(handleOf(handle)); }
 
+// A Uint8Array over a fresh staging area of `bytes` bytes (empty when the size is unusable). The
+// view is only valid until the module next allocates memory: fill it right away.
+val recordPackBuffer(double bytes) {
+  auto& area = staging();
+  area.clear();
+  if (!std::isfinite(bytes) || bytes < 0 || bytes > kMaxPackBytes || bytes != std::floor(bytes)) {
+    area.shrink_to_fit();
+    return val(emscripten::typed_memory_view(std::size_t{0}, area.data()));
+  }
+  area.resize(static_cast<std::size_t>(bytes));
+  return val(emscripten::typed_memory_view(area.size(), area.data()));
+}
+
+// Reads the staged pack into batch `handle` (0 starts a new one); answers the handle or 0.
+double loadRecordPack(double handle) {
+  auto& area = staging();
+  int into = handle == 0 ? 0 : handleOf(handle);
+  int result = (handle != 0 && into == 0) ? 0 : filing::storeRecordPack(into, area);
+  area.clear();
+  area.shrink_to_fit();
+  return static_cast<double>(result);
+}
+
+// The number of hits, -1 when the query cannot be answered, -2 when the batch lacks column groups
+// the query reads (recordBatchMissing names them).
+double filterRecordBatch(double handle, const std::string& query, const std::string& today) {
+  auto answer = filing::filterStored(handleOf(handle), query, today);
+  if (answer.kind == filing::StoredAnswer::Kind::invalid) return -1;
+  if (answer.kind == filing::StoredAnswer::Kind::missingGroups) return -2;
+  lastHits() = std::move(answer.hits);
+  return static_cast<double>(lastHits().size());
+}
+
+double recordBatchMissing(double handle, const std::string& query, const std::string& today) {
+  auto answer = filing::filterStored(handleOf(handle), query, today);
+  if (answer.kind == filing::StoredAnswer::Kind::invalid) return -1;
+  return static_cast<double>(answer.missing);
+}
+
+// A Uint32Array over the hits of the last filterRecordBatch call (valid until the next call).
+val recordBatchHits() {
+  auto& hits = lastHits();
+  return val(emscripten::typed_memory_view(hits.size(), hits.data()));
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(quandel_filing) {
@@ -41,4 +107,9 @@ EMSCRIPTEN_BINDINGS(quandel_filing) {
   emscripten::function("storeSmartRecords", &storeSmartRecords);
   emscripten::function("filterSmartStored", &filterSmartStored);
   emscripten::function("releaseSmartRecords", &releaseSmartRecords);
+  emscripten::function("recordPackBuffer", &recordPackBuffer);
+  emscripten::function("loadRecordPack", &loadRecordPack);
+  emscripten::function("filterRecordBatch", &filterRecordBatch);
+  emscripten::function("recordBatchMissing", &recordBatchMissing);
+  emscripten::function("recordBatchHits", &recordBatchHits);
 }

@@ -23,11 +23,6 @@ void appendSearchable(std::string& haystack, std::string_view piece) {
   haystack += piece;
 }
 
-std::string isoPrefix(std::string_view value) {
-  std::string_view head = value.substr(0, 10);
-  return isIsoDate(head) ? std::string(head) : std::string();
-}
-
 bool truthy(std::string_view raw) {
   std::string v = textfold::fold(textfold::trim(raw));
   return v == "true" || v == "ja" || v == "1" || v == "yes" || v == "wahr";
@@ -62,6 +57,35 @@ FieldValue fromFact(const json& fact) {
 }
 
 }  // namespace
+
+std::string isoPrefix(std::string_view value) {
+  std::string_view head = value.substr(0, 10);
+  return isIsoDate(head) ? std::string(head) : std::string();
+}
+
+std::string searchText(const SearchParts& parts) {
+  std::string hay;
+  for (std::string_view piece :
+       {parts.title, parts.textPreview, parts.fileName, parts.senderName, parts.caseName}) {
+    appendSearchable(hay, piece);
+  }
+  for (std::string_view tag : parts.tags) appendSearchable(hay, tag);
+  for (std::string_view fact : parts.factTexts) appendSearchable(hay, fact);
+  return textfold::fold(hay);
+}
+
+std::vector<FieldValue> factValues(const json& facts) {
+  std::vector<FieldValue> out;
+  for (const json* fact : kinds::activeFacts(facts)) out.push_back(fromFact(*fact));
+  return out;
+}
+
+std::vector<FieldValue> rowValues(const json& values) {
+  std::vector<FieldValue> out;
+  if (!values.is_object()) return out;
+  for (const auto& [key, entry] : values.items()) out.push_back(fromRowValue(key, entry));
+  return out;
+}
 
 DocRecord readRecord(const json& doc) {
   DocRecord r;
@@ -101,23 +125,17 @@ DocRecord readRecord(const json& doc) {
                              isoDayNumber(text(d, "dueDate")), text(d, "status") == "open"});
     }
   }
-  if (const json* values = member(doc, "values"); values && values->is_object()) {
-    for (const auto& [key, entry] : values->items()) r.values.push_back(fromRowValue(key, entry));
-  }
-  std::string& hay = r.haystack;
-  appendSearchable(hay, r.title);
-  appendSearchable(hay, text(doc, "textPreview"));
-  appendSearchable(hay, text(doc, "fileName"));
-  appendSearchable(hay, r.senderName);
-  appendSearchable(hay, r.caseName);
-  for (const auto& tag : r.tags) appendSearchable(hay, tag);
+  if (const json* values = member(doc, "values")) r.values = rowValues(*values);
+  const std::size_t firstFact = r.values.size();
   if (const json* facts = member(doc, "facts")) {
-    for (const json* fact : kinds::activeFacts(*facts)) {
-      r.values.push_back(fromFact(*fact));
-      appendSearchable(hay, r.values.back().text);
-    }
+    for (auto& value : factValues(*facts)) r.values.push_back(std::move(value));
   }
-  hay = textfold::fold(hay);
+  SearchParts parts{
+      r.title, text(doc, "textPreview"), text(doc, "fileName"), r.senderName, r.caseName, {}, {}};
+  parts.tags.assign(r.tags.begin(), r.tags.end());
+  for (std::size_t i = firstFact; i < r.values.size(); ++i)
+    parts.factTexts.push_back(r.values[i].text);
+  r.haystack = searchText(parts);
   return r;
 }
 

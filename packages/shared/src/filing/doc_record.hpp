@@ -48,6 +48,25 @@ struct DocRecord {
 
 DocRecord readRecord(const nlohmann::json& document);
 
+// The texts a word search looks through, in this order, one per line.
+struct SearchParts {
+  std::string_view title, textPreview, fileName, senderName, caseName;
+  std::vector<std::string_view> tags;
+  std::vector<std::string_view> factTexts;
+};
+
+// The searchable text of a record, lower-cased.
+std::string searchText(const SearchParts& parts);
+
+// The active facts of a `facts` array as field values (what field conditions read).
+std::vector<FieldValue> factValues(const nlohmann::json& facts);
+
+// The entries of a `values` object (a folder row's own values) as field values.
+std::vector<FieldValue> rowValues(const nlohmann::json& values);
+
+// The first ten characters when they form an ISO date, else the empty string.
+std::string isoPrefix(std::string_view value);
+
 // The value a field condition or a source key reads: a built-in ("@amount") or a fact key.
 std::optional<FieldValue> lookupValue(const DocRecord& record, std::string_view key);
 

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <memory>
-#include <mutex>
 
 #include "filing/iso_date.hpp"
-#include "filing/record_columns.hpp"
 #include "kinds/json_read.hpp"
 #include "kinds/kind_catalog.hpp"
 #include "kinds/text_bridge.hpp"
@@ -236,18 +232,13 @@ json parseText(std::string_view text) {
   return json::parse(text.begin(), text.end(), nullptr, false);
 }
 
-struct Store {
-  std::mutex mutex;
-  int next = 1;
-  std::map<int, std::shared_ptr<const RecordColumns>> batches;
-};
-
-Store& store() {
-  static Store s;
-  return s;
-}
-
 }  // namespace
+
+std::optional<CompiledQuery> compileQueryText(std::string_view queryJson, std::string_view today) {
+  json query = parseText(queryJson);
+  if (query.is_discarded()) return std::nullopt;
+  return compileJson(query, today);
+}
 
 std::optional<std::vector<std::size_t>> filterRecords(const json& query, const json& records,
                                                       std::string_view today) {
@@ -266,43 +257,6 @@ std::string filterRecordsText(std::string_view queryJson, std::string_view recor
   json records = parseText(recordsJson);
   if (query.is_discarded() || records.is_discarded()) return "null";
   return indicesText(filterRecords(query, records, today));
-}
-
-int storeRecords(std::string_view recordsJson) {
-  json records = parseText(recordsJson);
-  if (records.is_discarded() || !records.is_array()) return 0;
-  std::vector<DocRecord> read;
-  read.reserve(records.size());
-  for (const auto& record : records) read.push_back(readRecord(record));
-  records = json();  // the columns keep what queries need; free the parsed text early
-  auto batch = std::make_shared<const RecordColumns>(std::move(read));
-  Store& s = store();
-  std::lock_guard lock(s.mutex);
-  int handle = s.next++;
-  s.batches[handle] = std::move(batch);
-  return handle;
-}
-
-std::string filterStoredText(int handle, std::string_view queryJson, std::string_view today) {
-  std::shared_ptr<const RecordColumns> batch;
-  {
-    Store& s = store();
-    std::lock_guard lock(s.mutex);
-    auto it = s.batches.find(handle);
-    if (it == s.batches.end()) return "null";
-    batch = it->second;
-  }
-  json query = parseText(queryJson);
-  if (query.is_discarded()) return "null";
-  auto compiled = compileJson(query, today);
-  if (!compiled) return "null";
-  return indicesText(batch->filter(*compiled));
-}
-
-bool releaseRecords(int handle) {
-  Store& s = store();
-  std::lock_guard lock(s.mutex);
-  return s.batches.erase(handle) > 0;
 }
 
 }  // namespace quandel::core::filing

@@ -23,6 +23,9 @@ struct CompiledQuery {
 // Nothing when the query needs today's date (dueWithinDays) and `today` is no ISO date.
 std::optional<CompiledQuery> compileQuery(const SmartQuery& query, std::string_view today);
 
+// The same from JSON text; nothing when the text is no valid query.
+std::optional<CompiledQuery> compileQueryText(std::string_view queryJson, std::string_view today);
+
 bool matches(const CompiledQuery& query, const DocRecord& record);
 
 // One condition on a field value (exposed for the filing-rule and column-filter code).
@@ -37,11 +40,5 @@ std::optional<std::vector<std::size_t>> filterRecords(const nlohmann::json& quer
 // or "null".
 std::string filterRecordsText(std::string_view queryJson, std::string_view recordsJson,
                               std::string_view today);
-
-// Records kept in memory between calls, so that many queries run over one prepared batch.
-// Answers a handle greater than zero, or 0 when the text is no JSON array.
-int storeRecords(std::string_view recordsJson);
-std::string filterStoredText(int handle, std::string_view queryJson, std::string_view today);
-bool releaseRecords(int handle);
 
 }  // namespace quandel::core::filing

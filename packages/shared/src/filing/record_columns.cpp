@@ -2,23 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "filing/iso_date.hpp"
 
 namespace quandel::core::filing {
 namespace {
 
-constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
-constexpr std::int32_t kNoDay = std::numeric_limits<std::int32_t>::min();
-
-std::int32_t dayOf(const std::string& iso) {
+std::int32_t dayOf(std::string_view iso) {
   auto day = isoDayNumber(iso);
   return day ? static_cast<std::int32_t>(*day) : kNoDay;
-}
-
-bool has(const std::vector<std::uint32_t>& ids, std::uint32_t id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 // Keeps the candidates for which `keep` holds, in order.
@@ -33,145 +25,202 @@ void narrow(std::vector<std::uint32_t>& candidates, Keep keep) {
 
 }  // namespace
 
-std::uint32_t RecordColumns::intern(const std::string& text) {
-  auto [it, fresh] = ids_.emplace(text, static_cast<std::uint32_t>(ids_.size()));
-  return it->second;
+unsigned groupsFor(const CompiledQuery& c) {
+  unsigned groups = kBaseColumns;
+  if (c.dueLimit || !c.query.deadlineKinds.empty()) groups |= kDeadlineColumns;
+  if (!c.words.empty()) groups |= kTextColumns;
+  if (!c.query.fields.empty()) groups |= kDetailColumns;
+  return groups;
 }
 
-std::uint32_t RecordColumns::lookup(const std::string& text) const {
+std::uint32_t TextTable::intern(std::string_view text) {
+  if (auto it = ids_.find(text); it != ids_.end()) return it->second;
+  const auto id = static_cast<std::uint32_t>(texts_.size());
+  texts_.emplace_back(text);
+  ids_.emplace(std::string_view(texts_.back()), id);
+  return id;
+}
+
+std::uint32_t TextTable::find(std::string_view text) const {
   auto it = ids_.find(text);
-  return it == ids_.end() ? kUnknown : it->second;
+  return it == ids_.end() ? kMissing : it->second;
 }
 
-std::vector<std::uint32_t> RecordColumns::lookupAll(const std::vector<std::string>& texts) const {
-  std::vector<std::uint32_t> out;
-  for (const auto& text : texts) out.push_back(lookup(text));
-  return out;
-}
-
-RecordColumns::RecordColumns(std::vector<DocRecord> records) : records_(std::move(records)) {
-  const std::size_t n = records_.size();
-  docType_.reserve(n);
-  status_.reserve(n);
-  caseId_.reserve(n);
-  folderId_.reserve(n);
-  out_.reserve(n);
-  paid_.reserve(n);
-  amount_.reserve(n);
-  date_.reserve(n);
-  tagStart_.reserve(n + 1);
-  deadlineStart_.reserve(n + 1);
-  for (const auto& r : records_) {
-    docType_.push_back(intern(r.docType));
-    status_.push_back(intern(r.status));
-    caseId_.push_back(intern(r.caseId));
-    folderId_.push_back(intern(r.folderId));
+RecordColumns::RecordColumns(std::vector<DocRecord> records) {
+  count_ = records.size();
+  for (auto* column : {&docType_, &status_, &caseId_, &folderId_, &sender_, &senderName_}) {
+    column->reserve(count_);
+  }
+  out_.reserve(count_);
+  paid_.reserve(count_);
+  amount_.reserve(count_);
+  date_.reserve(count_);
+  tagStart_.reserve(count_ + 1);
+  deadlineStart_.reserve(count_ + 1);
+  haystackEnd_.reserve(count_);
+  for (const auto& r : records) {
+    docType_.push_back(texts_.intern(r.docType));
+    status_.push_back(texts_.intern(r.status));
+    caseId_.push_back(texts_.intern(r.caseId));
+    folderId_.push_back(texts_.intern(r.folderId));
+    sender_.push_back(texts_.intern(r.foldedSender));
+    senderName_.push_back(texts_.intern(r.senderName));
     out_.push_back(r.direction == "out");
     paid_.push_back(r.paid);
     amount_.push_back(r.amount ? *r.amount : std::nan(""));
     date_.push_back(r.date.empty() ? kNoDay : dayOf(r.date));
     tagStart_.push_back(static_cast<std::uint32_t>(tags_.size()));
-    for (const auto& tag : r.foldedTags) tags_.push_back(intern(tag));
+    for (std::size_t t = 0; t < r.tags.size(); ++t) {
+      tags_.push_back(texts_.intern(r.foldedTags[t]));
+      rawTags_.push_back(texts_.intern(r.tags[t]));
+    }
     deadlineStart_.push_back(static_cast<std::uint32_t>(deadlines_.size()));
     for (const auto& d : r.deadlines) {
       deadlines_.push_back(
-          {intern(d.kind), d.due ? static_cast<std::int32_t>(*d.due) : kNoDay, d.open});
+          {texts_.intern(d.kind), d.due ? static_cast<std::int32_t>(*d.due) : kNoDay, d.open});
     }
+    haystack_ += r.haystack;
+    haystackEnd_.push_back(static_cast<std::uint32_t>(haystack_.size()));
   }
   tagStart_.push_back(static_cast<std::uint32_t>(tags_.size()));
   deadlineStart_.push_back(static_cast<std::uint32_t>(deadlines_.size()));
+  details_ = std::move(records);
+  groups_ = kAllColumns;
 }
 
-std::vector<std::size_t> RecordColumns::filter(const CompiledQuery& c) const {
+std::vector<std::uint8_t> RecordColumns::mark(const std::vector<std::string>& texts) const {
+  std::vector<std::uint8_t> marks(texts_.size(), 0);
+  for (const auto& text : texts) {
+    if (auto id = texts_.find(text); id != TextTable::kMissing) marks[id] = 1;
+  }
+  return marks;
+}
+
+void RecordColumns::clearText() {
+  haystack_.clear();
+  haystackEnd_.clear();
+  groups_ &= ~static_cast<unsigned>(kTextColumns);
+}
+
+bool RecordColumns::filter(const CompiledQuery& c, std::vector<std::uint32_t>& hits) const {
+  if ((groupsFor(c) & ~groups_) != 0) return false;
   const SmartQuery& q = c.query;
-  std::vector<std::uint32_t> keep(records_.size());
-  for (std::uint32_t i = 0; i < keep.size(); ++i) keep[i] = i;
+  std::vector<std::uint32_t> keep;
+  bool started = false;
+  // The first condition walks all records, every later one only the survivors.
+  auto pass = [&](auto keepIf) {
+    if (started) {
+      narrow(keep, keepIf);
+      return;
+    }
+    started = true;
+    for (std::uint32_t i = 0; i < count_; ++i) {
+      if (keepIf(i)) keep.push_back(i);
+    }
+  };
   auto tagsOf = [&](std::uint32_t i) {
     return std::pair(tags_.begin() + tagStart_[i], tags_.begin() + tagStart_[i + 1]);
   };
-  auto hasTag = [&](std::uint32_t i, std::uint32_t tag) {
-    auto [from, to] = tagsOf(i);
-    return std::find(from, to, tag) != to;
-  };
 
   if (!q.docTypes.empty()) {
-    auto ids = lookupAll(q.docTypes);
-    narrow(keep, [&](std::uint32_t i) { return has(ids, docType_[i]); });
+    auto wanted = mark(q.docTypes);
+    pass([&](std::uint32_t i) { return wanted[docType_[i]] != 0; });
   }
   if (!q.status.empty()) {
-    auto ids = lookupAll(q.status);
-    narrow(keep, [&](std::uint32_t i) { return has(ids, status_[i]); });
+    auto wanted = mark(q.status);
+    pass([&](std::uint32_t i) { return wanted[status_[i]] != 0; });
   }
   if (!q.direction.empty()) {
     const bool wantOut = q.direction == "out";
-    narrow(keep, [&](std::uint32_t i) { return (out_[i] != 0) == wantOut; });
+    pass([&](std::uint32_t i) { return (out_[i] != 0) == wantOut; });
   }
-  if (q.unpaid) narrow(keep, [&](std::uint32_t i) { return paid_[i] == 0; });
+  if (q.unpaid) pass([&](std::uint32_t i) { return paid_[i] == 0; });
   if (!q.caseId.empty()) {
-    const std::uint32_t id = lookup(q.caseId);
-    narrow(keep, [&](std::uint32_t i) { return caseId_[i] == id; });
+    const std::uint32_t id = texts_.find(q.caseId);
+    pass([&](std::uint32_t i) { return caseId_[i] == id; });
   }
   if (!q.folderIds.empty()) {
-    auto ids = lookupAll(q.folderIds);
-    narrow(keep, [&](std::uint32_t i) { return has(ids, folderId_[i]); });
+    auto wanted = mark(q.folderIds);
+    pass([&](std::uint32_t i) { return wanted[folderId_[i]] != 0; });
   }
   if (q.minAmount) {
     const double min = *q.minAmount;
-    narrow(keep, [&](std::uint32_t i) { return amount_[i] >= min; });  // NaN never passes
+    pass([&](std::uint32_t i) { return amount_[i] >= min; });  // NaN never passes
   }
   if (q.maxAmount) {
     const double max = *q.maxAmount;
-    narrow(keep, [&](std::uint32_t i) { return amount_[i] <= max; });
+    pass([&](std::uint32_t i) { return amount_[i] <= max; });
   }
   if (!q.from.empty()) {
     const std::int32_t from = dayOf(q.from);
-    narrow(keep, [&](std::uint32_t i) { return date_[i] != kNoDay && date_[i] >= from; });
+    pass([&](std::uint32_t i) { return date_[i] != kNoDay && date_[i] >= from; });
   }
   if (!q.to.empty()) {
     const std::int32_t to = dayOf(q.to);
-    narrow(keep, [&](std::uint32_t i) { return date_[i] != kNoDay && date_[i] <= to; });
+    pass([&](std::uint32_t i) { return date_[i] != kNoDay && date_[i] <= to; });
   }
   for (const auto& tag : c.tags) {
-    const std::uint32_t id = lookup(tag);
-    narrow(keep, [&](std::uint32_t i) { return hasTag(i, id); });
-  }
-  if (!c.anyTags.empty()) {
-    auto ids = lookupAll(c.anyTags);
-    narrow(keep, [&](std::uint32_t i) {
+    const std::uint32_t id = texts_.find(tag);
+    pass([&](std::uint32_t i) {
       auto [from, to] = tagsOf(i);
-      return std::any_of(from, to, [&](std::uint32_t t) { return has(ids, t); });
+      return std::find(from, to, id) != to;
     });
   }
-  for (const auto& tag : c.notTags) {
-    const std::uint32_t id = lookup(tag);
-    narrow(keep, [&](std::uint32_t i) { return !hasTag(i, id); });
+  if (!c.anyTags.empty()) {
+    auto wanted = mark(c.anyTags);
+    pass([&](std::uint32_t i) {
+      auto [from, to] = tagsOf(i);
+      return std::any_of(from, to, [&](std::uint32_t t) { return wanted[t] != 0; });
+    });
+  }
+  if (!c.notTags.empty()) {
+    auto unwanted = mark(c.notTags);
+    pass([&](std::uint32_t i) {
+      auto [from, to] = tagsOf(i);
+      return std::none_of(from, to, [&](std::uint32_t t) { return unwanted[t] != 0; });
+    });
   }
   if (c.dueLimit || !q.deadlineKinds.empty()) {
-    auto kinds = lookupAll(q.deadlineKinds);
+    // One open deadline has to satisfy both the kind and the horizon.
+    auto kinds = mark(q.deadlineKinds);
     const bool anyKind = q.deadlineKinds.empty();
     const auto limit = c.dueLimit;
-    narrow(keep, [&](std::uint32_t i) {
+    pass([&](std::uint32_t i) {
       for (std::uint32_t d = deadlineStart_[i]; d < deadlineStart_[i + 1]; ++d) {
         const Deadline& dl = deadlines_[d];
-        if (!dl.open || (!anyKind && !has(kinds, dl.kind))) continue;
+        if (!dl.open || (!anyKind && kinds[dl.kind] == 0)) continue;
         if (!limit || (dl.due != kNoDay && dl.due <= *limit)) return true;
       }
       return false;
     });
   }
   if (!c.party.empty()) {
-    narrow(keep, [&](std::uint32_t i) {
-      return records_[i].foldedSender.find(c.party) != std::string::npos;
+    // Senders repeat, so each distinct sender is searched once.
+    std::vector<std::int8_t> found(texts_.size(), -1);
+    pass([&](std::uint32_t i) {
+      std::int8_t& f = found[sender_[i]];
+      if (f < 0) f = texts_.at(sender_[i]).find(c.party) != std::string::npos;
+      return f != 0;
     });
   }
-  for (const auto& word : c.words) {
-    narrow(keep,
-           [&](std::uint32_t i) { return records_[i].haystack.find(word) != std::string::npos; });
+  if (!c.words.empty()) {
+    const std::string_view all(haystack_);
+    for (const auto& word : c.words) {
+      pass([&](std::uint32_t i) {
+        const std::uint32_t start = i == 0 ? 0 : haystackEnd_[i - 1];
+        return all.substr(start, haystackEnd_[i] - start).find(word) != std::string_view::npos;
+      });
+    }
   }
   for (const auto& condition : q.fields) {
-    narrow(keep, [&](std::uint32_t i) { return fieldMatches(condition, records_[i]); });
+    pass([&](std::uint32_t i) { return fieldMatches(condition, details_[i]); });
   }
-  return {keep.begin(), keep.end()};
+  if (!started) {
+    keep.resize(count_);
+    for (std::uint32_t i = 0; i < count_; ++i) keep[i] = i;
+  }
+  hits = std::move(keep);
+  return true;
 }
 
 }  // namespace quandel::core::filing

@@ -1,9 +1,15 @@
 // A batch of document records laid out column by column, so that one query runs as a few tight
 // passes over small arrays (kind, status, amount, date ...) instead of a walk over whole records.
+// Repeated texts (kinds, statuses, senders, tags, deadline kinds) are stored once and referred to
+// by number. The columns come in groups that can be filled one after the other: a device loads
+// only what its queries look at.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -12,36 +18,82 @@
 
 namespace quandel::core::filing {
 
-class RecordColumns {
+// Column groups (bit flags).
+enum ColumnGroup : unsigned {
+  kBaseColumns = 1,      // kind, status, direction, paid, sender, amount, date, tags, case, folder
+  kDeadlineColumns = 2,  // deadlines with kind, due day and whether they are open
+  kTextColumns = 4,      // the searchable text of every record
+  kDetailColumns = 8,    // whole records, for field conditions
+};
+inline constexpr unsigned kAllColumns = 15;
+
+// The groups a query reads.
+unsigned groupsFor(const CompiledQuery& query);
+
+// Texts stored once each; the same text always gets the same number.
+class TextTable {
  public:
-  explicit RecordColumns(std::vector<DocRecord> records);
+  std::uint32_t intern(std::string_view text);
+  // The number of a text already stored, or kMissing.
+  std::uint32_t find(std::string_view text) const;
+  const std::string& at(std::uint32_t id) const { return texts_[id]; }
+  std::size_t size() const { return texts_.size(); }
 
-  // Indices of the matching records; the same answer as matches() on each record.
-  std::vector<std::size_t> filter(const CompiledQuery& query) const;
-
-  std::size_t size() const { return records_.size(); }
+  static constexpr std::uint32_t kMissing = 0xFFFFFFFFu;
 
  private:
-  struct Deadline {
-    std::uint32_t kind;
-    std::int32_t due;  // day number; kNoDay when unreadable
-    bool open;
-  };
+  std::unordered_map<std::string_view, std::uint32_t> ids_;  // views into texts_
+  std::deque<std::string> texts_;                            // never moves its elements
+};
 
-  std::uint32_t intern(const std::string& text);
-  // The id of a text seen in the batch, or kUnknown.
-  std::uint32_t lookup(const std::string& text) const;
-  std::vector<std::uint32_t> lookupAll(const std::vector<std::string>& texts) const;
+struct Deadline {
+  std::uint32_t kind;  // text number
+  std::int32_t due;    // day number; kNoDay when unreadable
+  bool open;
+};
 
-  std::unordered_map<std::string, std::uint32_t> ids_;
-  std::vector<DocRecord> records_;
-  std::vector<std::uint32_t> docType_, status_, caseId_, folderId_;
+inline constexpr std::int32_t kNoDay = INT32_MIN;
+
+class RecordColumns {
+ public:
+  RecordColumns() = default;
+  // Every group, from records read out of JSON.
+  explicit RecordColumns(std::vector<DocRecord> records);
+
+  std::size_t size() const { return count_; }
+  unsigned groups() const { return groups_; }
+
+  // The matching records in ascending order into `hits`; false (and `hits` untouched) when a
+  // group the query reads has not been loaded.
+  bool filter(const CompiledQuery& query, std::vector<std::uint32_t>& hits) const;
+
+ private:
+  friend class RecordPackReader;  // fills the columns straight from a packed buffer
+
+  // One flag per stored text: set for the texts of the list (texts not in the batch are skipped).
+  std::vector<std::uint8_t> mark(const std::vector<std::string>& texts) const;
+  void clearText();
+
+  std::size_t count_ = 0;
+  unsigned groups_ = 0;
+  TextTable texts_;
+
+  // base
+  std::vector<std::uint32_t> docType_, status_, caseId_, folderId_, sender_;  // sender lower-cased
   std::vector<std::uint8_t> out_, paid_;
   std::vector<double> amount_;  // NaN when the record has none
   std::vector<std::int32_t> date_;
-  std::vector<std::uint32_t> tagStart_, tags_;
+  std::vector<std::uint32_t> tagStart_, tags_;  // tags trimmed and lower-cased
+  // as written, for the searchable text
+  std::vector<std::uint32_t> senderName_, rawTags_;
+  // deadlines
   std::vector<std::uint32_t> deadlineStart_;
   std::vector<Deadline> deadlines_;
+  // text
+  std::string haystack_;                    // lower-cased texts of all records, back to back
+  std::vector<std::uint32_t> haystackEnd_;  // where the text of each record ends
+  // details
+  std::vector<DocRecord> details_;
 };
 
 }  // namespace quandel::core::filing

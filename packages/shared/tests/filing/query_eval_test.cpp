@@ -1,6 +1,7 @@
 // Evaluation paths must agree: one record at a time, the JSON batch, the text batch and the
 // stored batch answer the same indices for the same query and records.
 #include "filing/query_eval.hpp"
+#include "filing/record_store.hpp"
 
 #include <gtest/gtest.h>
 
