@@ -141,6 +141,29 @@ describe('lists', () => {
   });
 });
 
+describe('suggestions', () => {
+  it('filters by the text, walks the list round with the arrows and takes a suggestion with Enter', async () => {
+    const input = page.getByRole('combobox', { name: 'Ort' });
+    await input.fill('');
+    await input.focus();
+    await page.keyboard.type('b');
+    const list = page.getByRole('listbox', { name: 'Ort' });
+    await list.waitFor();
+    expect(await list.getByRole('option').allInnerTexts()).toEqual(['Berlin', 'Bremen', 'Bonn']);
+    expect(await input.getAttribute('aria-expanded')).toBe('true');
+    await page.keyboard.press('ArrowUp');
+    const active = () => input.getAttribute('aria-activedescendant').then((id) => page.locator(`[id="${id}"]`).innerText());
+    expect(await active()).toBe('Bonn');
+    await page.keyboard.press('ArrowDown');
+    expect(await active()).toBe('Berlin');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await list.waitFor({ state: 'detached' });
+    expect(await input.inputValue()).toBe('Bremen');
+    expect(await input.getAttribute('aria-expanded')).toBe('false');
+  });
+});
+
 describe('calendar', () => {
   it('moves by day, week, month and year and selects by keyboard', async () => {
     const cal = page.locator('[data-test="calendar"]');
@@ -244,6 +267,78 @@ describe('menus and confirmation', () => {
     await dialog.getByRole('button', { name: 'Löschen' }).click();
     await dialog.waitFor({ state: 'detached' });
     expect((await values('layer-values')).split(' | ')[1]).toBe('bestätigt');
+  });
+});
+
+describe('submenus', () => {
+  const menu = (name: string) => page.getByRole('menu', { name, exact: true });
+  const item = (label: string) => page.locator(`[role="menuitem"][data-label="${label}"]`);
+
+  it('opens to the side with the keys, closes one level at a time and gives the focus back', async () => {
+    await page.locator('[data-test="open-action-menu"]').focus();
+    await page.keyboard.press('ArrowDown');
+    await menu('Dokument').waitFor();
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    expect(await focusedAttr('data-label')).toBe('Verschieben nach');
+
+    await page.keyboard.press('ArrowRight');
+    await menu('Verschieben nach').waitFor();
+    await page.waitForFunction(() => document.activeElement?.getAttribute('data-label') === 'Eingang');
+    expect(await item('Verschieben nach').getAttribute('aria-expanded')).toBe('true');
+    const [parentBox, subBox] = await Promise.all([item('Verschieben nach').boundingBox(), menu('Verschieben nach').boundingBox()]);
+    expect(subBox!.x).toBeGreaterThanOrEqual(parentBox!.x + parentBox!.width - 1);
+
+    // Down skips the disabled "Archiv"; a second level opens and Escape closes only that one.
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    expect(await focusedAttr('data-label')).toBe('Bank');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowRight');
+    await page.waitForFunction(() => document.activeElement?.getAttribute('data-label') === 'Steuer 2025');
+    await page.keyboard.press('Escape');
+    await menu('Steuer').waitFor({ state: 'detached' });
+    expect(await focusedAttr('data-label')).toBe('Steuer');
+    expect(await menu('Verschieben nach').isVisible()).toBe(true);
+
+    // Arrow-left closes the submenu and goes back to its entry; the main menu stays.
+    await page.keyboard.press('ArrowLeft');
+    await menu('Verschieben nach').waitFor({ state: 'detached' });
+    expect(await focusedAttr('data-label')).toBe('Verschieben nach');
+    expect(await menu('Dokument').isVisible()).toBe(true);
+
+    // Enter opens it again; a choice there closes every level and returns to the menu's trigger.
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.activeElement?.getAttribute('data-label') === 'Eingang');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    await menu('Dokument').waitFor({ state: 'detached' });
+    expect(await page.locator('[role="menu"]').count()).toBe(0);
+    expect((await values('layer-values')).split(' | ')[0]).toBe('move-bank');
+    expect(await focusedAttr('data-test')).toBe('open-action-menu');
+  });
+
+  it('opens on hover, flips to the left at the viewport edge and closes with a press outside', async () => {
+    // Put the trigger at the right edge, so that the submenu has no room on its right.
+    await page.locator('[data-test="open-action-menu"]').evaluate((el) => Object.assign((el as HTMLElement).style, { position: 'fixed', right: '8px', top: '80px' }));
+    await page.locator('[data-test="open-action-menu"]').click();
+    await menu('Dokument').waitFor();
+    await item('Verschieben nach').hover();
+    await menu('Verschieben nach').waitFor();
+    const [parentBox, subBox] = await Promise.all([item('Verschieben nach').boundingBox(), menu('Verschieben nach').boundingBox()]);
+    expect(subBox!.x + subBox!.width).toBeLessThanOrEqual(parentBox!.x + 1);
+    expect(subBox!.x).toBeGreaterThanOrEqual(8);
+
+    // Resting on a sibling closes the submenu; the pointer inside it keeps it.
+    await item('Steuer').hover();
+    await menu('Steuer').waitFor();
+    await item('Eingang').hover();
+    await menu('Steuer').waitFor({ state: 'detached' });
+    await item('Teilen').hover();
+    await menu('Verschieben nach').waitFor({ state: 'detached' });
+
+    await page.mouse.click(5, 5);
+    await menu('Dokument').waitFor({ state: 'detached' });
   });
 });
 
