@@ -70,4 +70,24 @@ describe('DarstellungPage', () => {
     expect(await attr('data-accent')).toBeNull();
     expect(await attr('data-motion')).toBeNull();
   });
+
+  it('shows the assistant face picker and keeps the face on this device only', async () => {
+    // A face this version does not know shows as the default one until a face is chosen.
+    await page.evaluate(() => localStorage.setItem('plimsa.settings', JSON.stringify({ assistantFace: 'eule' })));
+    await page.goto(`${server.url}/darstellung`);
+    const group = page.getByRole('radiogroup', { name: 'Gesicht' });
+    const klassisch = group.getByRole('radio', { name: 'Klassisch' });
+    await klassisch.waitFor();
+    expect(await klassisch.getAttribute('aria-checked')).toBe('true');
+    expect(await klassisch.getAttribute('tabindex')).toBe('0');
+    expect(await klassisch.locator('svg').getAttribute('data-mood')).toBe('happy');
+
+    const putsBefore = server.puts.length;
+    await klassisch.focus();
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => JSON.parse(localStorage.getItem('plimsa.settings') ?? '{}').assistantFace === 'klassisch');
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('data-face-id'))).toBe('klassisch');
+    expect(server.puts.length).toBe(putsBefore);
+  });
 });

@@ -7,6 +7,7 @@ import { moveBy, nextEnabled } from '../../../ui/lib/options';
 import { addMonthsIso, monthGrid, nearestSlot, timeSlots } from '../../../ui/lib/dates';
 import { initialsOf } from '../../../ui/lib/avatars';
 import { pressScale } from '@/bootstrap/pressFeedback';
+import { faceLook } from '../../../ui/lib/faces';
 
 const vp = { width: 1000, height: 800 };
 const anchor = (top: number, left = 100, width = 120, height = 36) => ({ top, left, width, height });
@@ -123,4 +124,14 @@ describe('small rules', () => {
     if (value !== null) el.setAttribute('data-press', value);
     expect(pressScale(el)).toBe(scale);
   });
+});
+
+describe('assistant face colour', () => {
+  it.each([
+    ['the product yellow in lower case', '#ffd23f', { mascot: true, color: '#4F46E5' }],
+    ['no colour', undefined, { mascot: true, color: '#4F46E5' }],
+    ['a malformed colour', '#ffd23', { mascot: true, color: '#4F46E5' }],
+    ['a name instead of a colour', 'red', { mascot: true, color: '#4F46E5' }],
+    ['any other colour', '#7ea6f4', { mascot: false, color: '#7EA6F4' }],
+  ])('%s', (_name, color, expected) => expect(faceLook(color)).toEqual(expected));
 });
