@@ -86,7 +86,7 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
     await ctx.close();
   });
 
-  it('keeps captures while offline, says so in the banner and sends them when the network is back', async () => {
+  it('keeps captures on the device while offline and across a reload, and sends them when asked', async () => {
     const ctx = await context(NARROW);
     const p = await ctx.newPage();
     const seen: string[] = [];
@@ -105,10 +105,31 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
       { name: 'quittung-2.jpg', mimeType: 'image/jpeg', buffer: Buffer.from([0xff, 0xd8, 0xff]) },
     ]);
     await banner.getByText('Du bist offline · 2 Erfassungen gespeichert').waitFor();
+    const stored = await p.evaluate(
+      () =>
+        new Promise<unknown>((resolve, reject) => {
+          const open = indexedDB.open('plimsa-offline');
+          open.onerror = () => reject(open.error);
+          open.onsuccess = () => {
+            const all = open.result.transaction('captures').objectStore('captures').getAll();
+            all.onsuccess = () => resolve(all.result.map((r: { fileName: string; enc?: boolean; sha256?: string }) => [r.fileName, r.enc === true, /^[0-9a-f]{64}$/.test(r.sha256 ?? '')]));
+          };
+        }),
+    );
+    expect(stored).toEqual([
+      ['quittung-1.jpg', true, true],
+      ['quittung-2.jpg', true, true],
+    ]);
     await screenshot(p, 'banner-offline-schmal');
     expect(await axeFindings(p)).toEqual([]);
-    state.offline = false;
+
+    // The page goes away with the captures unsent; the server still cannot be reached afterwards.
     await ctx.setOffline(false);
+    await p.reload();
+    await banner.getByText('2 Erfassungen warten auf Upload').waitFor();
+    expect(seen).toEqual([]);
+    state.offline = false;
+    await banner.getByRole('button', { name: 'Jetzt senden' }).click();
     await p.getByText(/2 Dokumente sind angekommen/).waitFor();
     expect(seen).toEqual(['quittung-1.jpg', 'quittung-2.jpg']);
     expect(await banner.count()).toBe(0);

@@ -3,6 +3,7 @@ import { createPinia, setActivePinia } from 'pinia';
 import { useAuthStore } from '@/auth/store';
 import { ApiError, transportError } from '@/api/errors';
 import { useUploadQueue } from '@/shell/uploads/queue';
+import { INTEGRITY_TEXT, memoryStorage, vaultSealer, type CaptureRecord, type CaptureStorage } from '@/shell/uploads/storage';
 import { failureClass, retryDelayMs } from '@/shell/uploads/rules';
 import { bannerText, statusText, type QueueFacts } from '@/shell/uploads/texts';
 
@@ -63,6 +64,13 @@ describe('failure classes and pauses', () => {
 
 describe('upload queue', () => {
   const file = (name: string) => new File(['%PDF-1.4'], name, { type: 'application/pdf' });
+  const plain = () => memoryStorage(vaultSealer(async () => null));
+
+  async function queueWith(storage: CaptureStorage = plain()) {
+    const queue = useUploadQueue();
+    await queue.init(storage);
+    return queue;
+  }
 
   beforeEach(() => {
     setActivePinia(createPinia());
@@ -72,28 +80,28 @@ describe('upload queue', () => {
   afterEach(() => vi.useRealTimers());
 
   it('retries a server error after 5, 15 and 45 s and gives up after the sixth failure', async () => {
-    const queue = useUploadQueue();
+    const queue = await queueWith();
     const tries: number[] = [];
     queue.setUploader(async () => {
       tries.push(Date.now());
       throw new ApiError(503, 'down', 'Der Dienst ist gerade nicht erreichbar.');
     });
     const start = Date.now();
-    queue.enqueue([file('a.pdf')], { source: 'upload' });
+    await queue.enqueue([file('a.pdf')], { source: 'upload' });
     for (let i = 0; i < 8; i++) await vi.advanceTimersByTimeAsync(1_000_000);
     expect(tries.map((t) => Math.round((t - start) / 1000))).toEqual([0, 5, 20, 65, 200, 605]);
     expect(queue.items.map((i) => [i.status, i.attempts, i.lastError])).toEqual([['failed', 6, 'Der Dienst ist gerade nicht erreichbar.']]);
   });
 
   it('holds the rest while offline and sends everything in order when the network returns', async () => {
-    const queue = useUploadQueue();
+    const queue = await queueWith();
     const sent: string[] = [];
     let reachable = false;
     queue.setUploader(async (f) => {
       if (!reachable) throw transportError('network');
       sent.push(f.name);
     });
-    queue.enqueue([file('a.pdf'), file('b.pdf')], { source: 'upload' });
+    await queue.enqueue([file('a.pdf'), file('b.pdf')], { source: 'upload' });
     await vi.advanceTimersByTimeAsync(0);
     expect(queue.items.map((i) => i.status)).toEqual(['pending', 'pending']);
     expect(queue.facts.retrying).toBe(0);
@@ -108,31 +116,112 @@ describe('upload queue', () => {
   });
 
   it('fails a refused file at once, keeps the server’s text and sends the next one', async () => {
-    const queue = useUploadQueue();
+    const queue = await queueWith();
     const sent: string[] = [];
     queue.setUploader(async (f) => {
       if (f.name === 'leer.pdf') throw new ApiError(422, 'invalid', 'Die Datei ist leer.');
       sent.push(f.name);
     });
-    queue.enqueue([file('leer.pdf'), file('gut.pdf')], { source: 'upload' });
+    await queue.enqueue([file('leer.pdf'), file('gut.pdf')], { source: 'upload' });
     await vi.advanceTimersByTimeAsync(0);
     expect(sent).toEqual(['gut.pdf']);
-    expect(queue.items.map((i) => [i.file.name, i.status, i.lastError])).toEqual([['leer.pdf', 'failed', 'Die Datei ist leer.']]);
+    expect(queue.items.map((i) => [i.fileName, i.status, i.lastError])).toEqual([['leer.pdf', 'failed', 'Die Datei ist leer.']]);
     expect(queue.arrived).toBe(0);
   });
 
-  it('neither shows nor sends the files of someone who signed out', async () => {
-    const queue = useUploadQueue();
+  it('neither shows nor sends the captures of someone who signed out', async () => {
+    const queue = await queueWith();
     const uploader = vi.fn(async () => {
       throw transportError('network');
     });
     queue.setUploader(uploader);
-    queue.enqueue([file('a.pdf')], { source: 'upload' });
+    await queue.enqueue([file('a.pdf')], { source: 'upload' });
     await vi.advanceTimersByTimeAsync(0);
     useAuthStore().user = { id: 'u2', name: 'Ben', email: 'ben@example.de', role: 'member' } as never;
     expect(queue.items).toEqual([]);
     uploader.mockClear();
     await queue.flush({ force: true });
+    expect(uploader).not.toHaveBeenCalled();
+  });
+
+  it('sends at start what a closed page left behind, also a capture it was uploading', async () => {
+    const storage = plain();
+    const left = (clientId: string, status: CaptureRecord['status']): CaptureRecord => ({
+      clientId,
+      ownerId: 'u1',
+      fileName: `${clientId}.pdf`,
+      mime: 'application/pdf',
+      size: 8,
+      fields: { source: 'upload' },
+      status,
+      attempts: 0,
+      lastError: null,
+      nextTryAt: 0,
+      createdAt: clientId === 'erst' ? 1 : 2,
+    });
+    await storage.add(left('zweit', 'pending'), file('x'));
+    await storage.add(left('erst', 'uploading'), file('x'));
+    const queue = useUploadQueue();
+    const sent: string[] = [];
+    queue.setUploader(async (f, fields) => void sent.push(`${f.name} ${fields.clientId}`));
+    await queue.init(storage);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sent).toEqual(['erst.pdf erst', 'zweit.pdf zweit']);
+    expect(await storage.list()).toEqual([]);
+  });
+
+  it('keeps a capture in memory when the device store refuses it, and still sends it', async () => {
+    const broken: CaptureStorage = { ...plain(), add: () => Promise.reject(new DOMException('full', 'QuotaExceededError')) };
+    const queue = await queueWith(broken);
+    const sent: string[] = [];
+    queue.setUploader(async (f) => void sent.push(f.name));
+    await queue.enqueue([file('a.pdf')], { source: 'upload' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect([queue.storageDegraded, sent]).toEqual([true, ['a.pdf']]);
+  });
+});
+
+describe('captures on the device', () => {
+  const key = () => crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
+  const record: CaptureRecord = {
+    clientId: 'c1',
+    ownerId: 'u1',
+    fileName: 'beleg.pdf',
+    mime: 'application/pdf',
+    size: 8,
+    fields: {},
+    status: 'pending',
+    attempts: 0,
+    lastError: null,
+    nextTryAt: 0,
+    createdAt: 0,
+  };
+
+  it('are stored encrypted with their hash and read back unchanged', async () => {
+    const k = await key();
+    const storage = memoryStorage(vaultSealer(async () => k));
+    const stored = await storage.add(record, new Blob(['%PDF-1.4']));
+    expect(stored.enc).toBe(true);
+    expect(stored.sha256).toMatch(/^[0-9a-f]{64}$/);
+    const raw = new Uint8Array(storage.raw.get('c1') as ArrayBuffer);
+    expect(new TextDecoder().decode(raw)).not.toContain('%PDF');
+    expect(await (await storage.bytes(stored))!.text()).toBe('%PDF-1.4');
+  });
+
+  it('fail with the integrity text when one byte was changed, and the queue does not send them', async () => {
+    const k = await key();
+    const storage = memoryStorage(vaultSealer(async () => k));
+    const stored = await storage.add(record, new Blob(['%PDF-1.4']));
+    new Uint8Array(storage.raw.get('c1') as ArrayBuffer)[20] ^= 1;
+    await expect(storage.bytes(stored)).rejects.toThrow(INTEGRITY_TEXT);
+
+    setActivePinia(createPinia());
+    useAuthStore().user = { id: 'u1', name: 'Anna', email: 'anna@example.de', role: 'owner' } as never;
+    const queue = useUploadQueue();
+    const uploader = vi.fn(async () => {});
+    queue.setUploader(uploader);
+    await queue.init(storage);
+    await vi.waitFor(() => expect(queue.items.map((i) => [i.status, i.lastError])).toEqual([['failed', INTEGRITY_TEXT]]));
     expect(uploader).not.toHaveBeenCalled();
   });
 });
