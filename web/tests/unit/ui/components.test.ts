@@ -4,6 +4,7 @@ import { ApiError } from '@/api/errors';
 import EAsyncState from '../../../ui/EAsyncState.vue';
 import EStaleNote from '../../../ui/EStaleNote.vue';
 import EConfirmHost from '../../../ui/EConfirmHost.vue';
+import ECombobox from '../../../ui/ECombobox.vue';
 import { confirm, openConfirm } from '../../../ui/lib/confirm';
 
 const now = new Date();
@@ -89,5 +90,24 @@ describe('confirmation', () => {
     confirmButton().click();
     expect(await answer).toBe(true);
     expect(attempts).toBe(2);
+  });
+});
+
+describe('ECombobox without free text', () => {
+  const cities = ['Berlin', 'Bremen', 'Düsseldorf'];
+  it.each([
+    ['a suggestion typed in another case and without accents', 'dusseldorf', 'Düsseldorf', ['Düsseldorf']],
+    ['a text that is no suggestion goes back to the last one', 'Berl', 'Bremen', []],
+    ['an empty field clears the value', '', '', ['']],
+  ])('%s', async (_name, typed, expected, commits) => {
+    const wrapper = mount(ECombobox, { props: { suggestions: cities, allowFree: false, modelValue: 'Bremen', label: 'Ort' }, attachTo: document.body });
+    await wrapper.setProps({ 'onUpdate:modelValue': (v: string) => wrapper.setProps({ modelValue: v }) });
+    const input = wrapper.get('input');
+    await input.setValue(typed);
+    await input.trigger('blur');
+    await flushPromises();
+    expect(wrapper.props('modelValue')).toBe(expected);
+    expect((wrapper.emitted('commit') ?? []).map(([v]) => v)).toEqual(commits);
+    wrapper.unmount();
   });
 });
