@@ -2,6 +2,7 @@ import { defineStore } from 'pinia';
 import { computed, ref } from 'vue';
 import { authApi } from '../auth/api';
 import { deviceKv } from '../auth/deviceKv';
+import { skipTour } from './tour/tour';
 
 export const SIDE_COLLAPSED_KEY = 'plimsa.side.collapsed';
 export const STALE_AFTER_MS = 30_000;
@@ -155,6 +156,7 @@ export const useShellStore = defineStore('shell', () => {
   /** Forgets what belonged to the signed-out user; the side bar state is a device preference. */
   function reset(): void {
     generation++;
+    skipTour();
     openTasks.value = 0;
     needsReview.value = null;
     cases.value = [];

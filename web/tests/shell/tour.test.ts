@@ -2,7 +2,9 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { mount } from '@vue/test-utils';
 import { defineComponent, h, nextTick } from 'vue';
 import { createMemoryHistory, createRouter, type Router } from 'vue-router';
+import { createPinia, setActivePinia } from 'pinia';
 import GuideLayer from '@/shell/GuideLayer.vue';
+import { useShellStore } from '@/shell/store';
 import { RUNDGANG, guideSteps, type TourStep } from '@/shell/tour/steps';
 import { activeStep, bindTourRouter, nextStep, onTourEnd, previousStep, skipTour, startTour, tour, type TourEnd } from '@/shell/tour/tour';
 
@@ -60,6 +62,15 @@ describe('tour', () => {
       { completed: false, at: 1 },
       { completed: false, at: 0 },
     ]);
+  });
+
+  it('ends with the session: resetting the shell skips a running tour', async () => {
+    setActivePinia(createPinia());
+    const ends: TourEnd[] = [];
+    onTourEnd((e) => ends.push(e));
+    await startTour(steps);
+    useShellStore().reset();
+    expect([activeStep.value, ends]).toEqual([null, [{ completed: false, at: 0 }]]);
   });
 
   it('has the seven steps of the standard tour', () => {
