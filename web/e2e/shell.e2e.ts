@@ -80,6 +80,7 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
     const card = p.locator('section', { has: p.getByRole('heading', { name: 'Erfassungen' }) });
     await card.getByText(/rechnung\.pdf/).waitFor();
     await card.getByText(/Fehler – /).waitFor();
+    expect(await axeFindings(p)).toEqual([]);
     await card.getByRole('button', { name: 'Erfassung verwerfen: rechnung.pdf' }).click();
     await card.getByText('Alles beim Server – hier wartet nichts.').waitFor();
     expect(await status.count()).toBe(0);
