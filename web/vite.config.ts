@@ -106,7 +106,7 @@ function preloadFirstScreens(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [vue(), publicIndexEntry(), preloadCoreWasm(), preloadFirstScreens(), legalPagesPlugin(), serviceWorkerPlugin()],
+  plugins: [vue(), legalPagesPlugin(), publicIndexEntry(), preloadCoreWasm(), preloadFirstScreens(), serviceWorkerPlugin()],
   resolve: {
     alias: Object.entries(aliases).map(([find, replacement]) => ({ find, replacement })),
   },

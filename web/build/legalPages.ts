@@ -40,6 +40,8 @@ export function legalPages(dir = LEGAL_DIR): Map<string, string> {
 export function legalPagesPlugin(): Plugin {
   return {
     name: 'quandel:legal-pages',
+    // Before the page entry's history fallback, which would answer these addresses with the app.
+    enforce: 'pre',
     generateBundle() {
       for (const [name, html] of legalPages()) this.emitFile({ type: 'asset', fileName: `rechtliches/${name}.html`, source: html });
     },
