@@ -369,6 +369,25 @@ describe('tooltip and narrow screens', () => {
       await page.setViewportSize({ width: 1280, height: 900 });
     }
   });
+
+  it('opens a submenu in place inside the menu sheet on a phone', async () => {
+    await page.setViewportSize({ width: 390, height: 800 });
+    try {
+      await page.locator('[data-test="open-action-menu"]').click();
+      const sheet = page.getByRole('dialog');
+      await sheet.waitFor();
+      const parent = sheet.locator('[role="menuitem"][data-label="Verschieben nach"]');
+      await parent.click();
+      expect(await parent.getAttribute('aria-expanded')).toBe('true');
+      expect(await page.locator('.e-popover').count()).toBe(0);
+      await sheet.locator('[role="menuitem"][data-label="Steuer"]').click();
+      await sheet.locator('[role="menuitem"][data-label="Steuer 2026"]').click();
+      await sheet.waitFor({ state: 'detached' });
+      expect((await values('layer-values')).split(' | ')[0]).toBe('move-tax-2026');
+    } finally {
+      await page.setViewportSize({ width: 1280, height: 900 });
+    }
+  });
 });
 
 describe('accessibility', () => {
