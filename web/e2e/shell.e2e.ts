@@ -113,7 +113,12 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
           open.onerror = () => reject(open.error);
           open.onsuccess = () => {
             const all = open.result.transaction('captures').objectStore('captures').getAll();
-            all.onsuccess = () => resolve(all.result.map((r: { fileName: string; enc?: boolean; sha256?: string }) => [r.fileName, r.enc === true, /^[0-9a-f]{64}$/.test(r.sha256 ?? '')]));
+            all.onsuccess = () =>
+              resolve(
+                all.result
+                  .map((r: { fileName: string; enc?: boolean; sha256?: string }) => [r.fileName, r.enc === true, /^[0-9a-f]{64}$/.test(r.sha256 ?? '')])
+                  .sort(),
+              );
           };
         }),
     );

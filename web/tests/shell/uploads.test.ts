@@ -170,6 +170,26 @@ describe('upload queue', () => {
     expect(await storage.list()).toEqual([]);
   });
 
+  it('keeps files captured together in their order across a restart', async () => {
+    const storage = plain();
+    const first = useUploadQueue();
+    first.setUploader(async () => {
+      throw transportError('network');
+    });
+    await first.init(storage);
+    await first.enqueue(['c.pdf', 'a.pdf', 'b.pdf'].map(file), { source: 'upload' });
+    const shuffled: CaptureStorage = { ...storage, list: async () => (await storage.list()).reverse() };
+
+    setActivePinia(createPinia());
+    useAuthStore().user = { id: 'u1', name: 'Anna', email: 'anna@example.de', role: 'owner' } as never;
+    const second = useUploadQueue();
+    const sent: string[] = [];
+    second.setUploader(async (f) => void sent.push(f.name));
+    await second.init(shuffled);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sent).toEqual(['c.pdf', 'a.pdf', 'b.pdf']);
+  });
+
   it('keeps a capture in memory when the device store refuses it, and still sends it', async () => {
     const broken: CaptureStorage = { ...plain(), add: () => Promise.reject(new DOMException('full', 'QuotaExceededError')) };
     const queue = await queueWith(broken);

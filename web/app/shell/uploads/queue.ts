@@ -56,6 +56,7 @@ export const useUploadQueue = defineStore('uploads', () => {
   let timer: ReturnType<typeof setTimeout> | undefined;
   let arrivedTimer: ReturnType<typeof setTimeout> | undefined;
   let running: Promise<void> | null = null;
+  let lastCreatedAt = 0;
 
   const ownerId = () => useAuthStore().user?.id ?? null;
   /** Only the signed-in person's captures are shown and sent. */
@@ -222,6 +223,9 @@ export const useUploadQueue = defineStore('uploads', () => {
     const ids: string[] = [];
     for (const file of files) {
       const now = Date.now();
+      // Strictly increasing, so files captured together keep their order after a restart.
+      const createdAt = Math.max(now, lastCreatedAt + 1);
+      lastCreatedAt = createdAt;
       const record: CaptureRecord = {
         clientId: newId(),
         ownerId: ownerId(),
@@ -233,7 +237,7 @@ export const useUploadQueue = defineStore('uploads', () => {
         attempts: 0,
         lastError: null,
         nextTryAt: now,
-        createdAt: now,
+        createdAt,
       };
       let stored: CaptureRecord;
       try {
