@@ -6,7 +6,6 @@ import { createRequire } from 'node:module';
 import { cpus, loadavg } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { filterDocumentsJs, parseAmountJs, workingDaysWithLibrary } from './baseline.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const nativeBench = process.argv[2];
@@ -17,10 +16,14 @@ const core = await createQuandelCore({ wasmBinary });
 const webRequire = createRequire(join(root, 'web/package.json'));
 const Holidays = webRequire('date-holidays');
 const loadBefore = loadavg();
+mkdirSync(join(root, 'bench/out'), { recursive: true });
+const { facade, baseline } = await loadBundles();
+const { filterDocumentsJs, parseAmountJs, workingDaysWithLibrary } = baseline;
 
-// The web app's TypeScript facade, bundled by Vite as the app bundles it, so that the record
-// batches are measured with the packing and copying the app pays for.
-async function loadFacade() {
+// The web app's TypeScript facade and the plain TypeScript baseline, bundled by Vite as the app
+// bundles its code, so that record batches are measured with the packing and copying the app
+// pays for.
+async function loadBundles() {
   const { build } = await import(pathToFileURL(webRequire.resolve('vite')).href);
   const result = await build({
     configFile: false,
@@ -29,15 +32,20 @@ async function loadFacade() {
     build: {
       write: false,
       minify: false,
-      lib: { entry: join(root, 'packages/shared/ts/index.ts'), formats: ['es'], fileName: 'core-facade' },
+      lib: {
+        entry: { 'core-facade': join(root, 'packages/shared/ts/index.ts'), 'core-baseline': join(root, 'bench/core/baseline.ts') },
+        formats: ['es'],
+        fileName: (_format, name) => `${name}.mjs`,
+      },
     },
   });
-  const chunk = (Array.isArray(result) ? result[0] : result).output.find((o) => o.type === 'chunk');
-  const file = join(root, 'bench/out/core-facade.mjs');
-  writeFileSync(file, chunk.code);
-  const facade = await import(pathToFileURL(file).href);
+  for (const out of (Array.isArray(result) ? result[0] : result).output) {
+    writeFileSync(join(root, 'bench/out', out.fileName), out.type === 'chunk' ? out.code : out.source);
+  }
+  const facade = await import(pathToFileURL(join(root, 'bench/out/core-facade.mjs')).href);
+  const baseline = await import(pathToFileURL(join(root, 'bench/out/core-baseline.mjs')).href);
   await facade.initCore(wasmBinary);
-  return facade;
+  return { facade, baseline };
 }
 
 // ---- deterministic inputs shared with the native run ----
@@ -188,7 +196,6 @@ function medianMs(op, rounds = 7) {
   return median(times);
 }
 
-const facade = await loadFacade();
 const queryNames = Object.keys(queries);
 const open = (prepared) => {
   const b = new facade.SmartRecordBatch(records);

@@ -181,7 +181,7 @@ interface BatchBindings {
   filterSmartStored(handle: number, query: string, today: string): string;
   releaseSmartRecords(handle: number): boolean;
   recordPackBuffer(bytes: number): Uint8Array;
-  loadRecordPack(handle: number): number;
+  loadRecordPack(handle: number, bytes: number): number;
   filterRecordBatch(handle: number, query: string, today: string): number;
   recordBatchMissing(handle: number, query: string, today: string): number;
   recordBatchHits(): Uint32Array;
@@ -271,12 +271,11 @@ export function filterSmartQuery(query: SmartQuery, documents: readonly object[]
   return JSON.parse(answer) as number[] | null;
 }
 
-// Copies a pack into the module and reads it into batch `handle` (0 starts a new batch).
-function loadPack(handle: number, pack: Uint8Array): number {
-  const area = batch().recordPackBuffer(pack.length);
-  if (area.length !== pack.length) return 0;
-  area.set(pack);
-  return batch().loadRecordPack(handle);
+// Packs the groups straight into the module's staging area and reads them into batch `handle`
+// (0 starts a new batch). Answers the batch's handle, or 0 when the module refuses.
+function loadPack(handle: number, records: readonly unknown[], groups: number): number {
+  const pack = packRecords(records, groups, (bytes) => batch().recordPackBuffer(bytes));
+  return pack ? batch().loadRecordPack(handle, pack.length) : 0;
 }
 
 /**
@@ -300,7 +299,7 @@ export class SmartRecordBatch {
     }
     if (!Array.isArray(list)) throw new Error('Die Dokumentliste ist kein JSON-Array.');
     this.documents = list;
-    this.handle = loadPack(0, packRecords(list, BASE_COLUMNS));
+    this.handle = loadPack(0, list, BASE_COLUMNS);
     if (this.handle === 0) throw new Error('Die Dokumente passen nicht in den Speicher. Lade weniger auf einmal.');
   }
 
@@ -334,7 +333,7 @@ export class SmartRecordBatch {
   }
 
   private load(groups: number): void {
-    if (loadPack(this.handle, packRecords(this.documents, groups)) === 0) {
+    if (loadPack(this.handle, this.documents, groups) === 0) {
       throw new Error('Die Dokumente passen nicht in den Speicher. Lade weniger auf einmal.');
     }
   }

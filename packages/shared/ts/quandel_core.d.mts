@@ -20,7 +20,7 @@ export interface QuandelCoreModule {
   releaseSmartRecords(handle: number): boolean;
   // Packed record batches: staging area, loading, filtering and the hits of the last filter.
   recordPackBuffer(bytes: number): Uint8Array;
-  loadRecordPack(handle: number): number;
+  loadRecordPack(handle: number, bytes: number): number;
   filterRecordBatch(handle: number, query: string, today: string): number;
   recordBatchMissing(handle: number, query: string, today: string): number;
   recordBatchHits(): Uint32Array;

@@ -22,6 +22,9 @@ const isPlainObject = (value: unknown): value is Plain =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 const member = (value: unknown, key: string): unknown => (isPlainObject(value) ? value[key] : undefined);
 const textOf = (value: unknown): string => (typeof value === 'string' ? value : '');
+const NOTHING: Plain = Object.freeze({});
+// Anything but a plain object reads as a record without members.
+const asRecord = (value: unknown): Plain => (isPlainObject(value) ? value : NOTHING);
 
 class TextNumbers {
   private readonly ids = new Map<string, number>();
@@ -69,32 +72,36 @@ function packedSize(parts: readonly Part[]): number {
   return align(size, 8);
 }
 
-function writeParts(parts: readonly Part[]): Uint8Array {
+const bytesOf = (data: Uint32Array | Float64Array): Uint8Array =>
+  new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+
+// Writes the parts into the area `allocate` hands out (any alignment; padding left as it is).
+function writeParts(parts: readonly Part[], allocate: (bytes: number) => Uint8Array): Uint8Array | null {
   const size = packedSize(parts);
-  const buffer = new ArrayBuffer(size);
-  const bytes = new Uint8Array(buffer);
-  const words = new Uint32Array(buffer);
+  const area = allocate(size);
+  if (area.length < size) return null;
+  const view = new DataView(area.buffer, area.byteOffset, size);
   let pos = 0;
   for (const part of parts) {
     if (part.kind === 'words') {
-      words.set(part.data, pos / 4);
+      area.set(bytesOf(part.data), pos);
       pos += 4 * part.data.length;
     } else if (part.kind === 'doubles') {
       pos = align(pos, 8);
-      new Float64Array(buffer, pos, part.data.length).set(part.data);
+      area.set(bytesOf(part.data), pos);
       pos += 8 * part.data.length;
     } else {
-      const { units, bytes: text } = part.block;
-      words[pos / 4] = units.length;
-      words[pos / 4 + 1] = text.length;
-      words.set(units, pos / 4 + 2);
+      const { units, bytes } = part.block;
+      view.setUint32(pos, units.length, true);
+      view.setUint32(pos + 4, bytes.length, true);
+      area.set(bytesOf(units), pos + 8);
       pos += 8 + 4 * units.length;
-      bytes.set(text, pos);
-      pos += align(text.length, 4);
+      area.set(bytes, pos);
+      pos += align(bytes.length, 4);
     }
   }
-  // The reader wants the buffer to end with the last part, so trailing padding is cut off.
-  return pos === size ? bytes : bytes.subarray(0, pos);
+  // The reader wants the pack to end with its last part, so trailing padding is cut off.
+  return area.subarray(0, pos);
 }
 
 function baseParts(records: readonly unknown[], texts: TextNumbers): Part[] {
@@ -105,25 +112,25 @@ function baseParts(records: readonly unknown[], texts: TextNumbers): Part[] {
   const tags: number[] = [];
   const amounts = new Float64Array(n);
   for (let i = 0; i < n; i++) {
-    const record = records[i];
-    const sender = member(record, 'sender');
-    const legalCase = member(record, 'case');
+    const record = asRecord(records[i]);
+    const sender = record.sender;
+    const legalCase = record.case;
     const caseId = isPlainObject(legalCase) ? textOf(legalCase.id) : '';
-    columns[i] = texts.id(textOf(member(record, 'docType')));
-    columns[n + i] = texts.id(textOf(member(record, 'status')));
-    columns[2 * n + i] = texts.id(textOf(member(record, 'direction')));
+    columns[i] = texts.id(textOf(record.docType));
+    columns[n + i] = texts.id(textOf(record.status));
+    columns[2 * n + i] = texts.id(textOf(record.direction));
     columns[3 * n + i] = texts.id(typeof sender === 'string' ? sender : textOf(member(sender, 'name')));
-    columns[4 * n + i] = texts.id(caseId !== '' ? caseId : textOf(member(record, 'caseId')));
-    columns[5 * n + i] = texts.id(textOf(member(record, 'folderId')));
-    columns[6 * n + i] = texts.id(textOf(member(record, 'documentDate')).slice(0, 10));
-    columns[7 * n + i] = texts.id(textOf(member(record, 'createdAt')).slice(0, 10));
-    columns[8 * n + i] = member(record, 'paid') === true ? 1 : 0;
-    const list = member(record, 'tags');
+    columns[4 * n + i] = texts.id(caseId !== '' ? caseId : textOf(record.caseId));
+    columns[5 * n + i] = texts.id(textOf(record.folderId));
+    columns[6 * n + i] = texts.id(textOf(record.documentDate).slice(0, 10));
+    columns[7 * n + i] = texts.id(textOf(record.createdAt).slice(0, 10));
+    columns[8 * n + i] = record.paid === true ? 1 : 0;
+    const list = record.tags;
     if (Array.isArray(list)) {
       for (const tag of list) if (typeof tag === 'string') tags.push(texts.id(tag));
     }
     tagStart[i + 1] = tags.length;
-    const amount = member(record, 'amountGross');
+    const amount = record.amountGross;
     amounts[i] = typeof amount === 'number' && Number.isFinite(amount) ? amount : NaN;
   }
   return [
@@ -138,7 +145,7 @@ function deadlineParts(records: readonly unknown[], texts: TextNumbers): Part[] 
   const starts = new Uint32Array(records.length + 1);
   const triples: number[] = [];
   records.forEach((record, i) => {
-    const list = member(record, 'deadlines');
+    const list = asRecord(record).deadlines;
     if (Array.isArray(list)) {
       for (const deadline of list) {
         triples.push(
@@ -158,12 +165,13 @@ function deadlineParts(records: readonly unknown[], texts: TextNumbers): Part[] 
 
 function textParts(records: readonly unknown[]): Part[] {
   const pieces: string[] = new Array<string>(5 * records.length);
-  records.forEach((record, i) => {
-    const legalCase = member(record, 'case');
-    const facts = member(record, 'facts');
-    pieces[5 * i] = textOf(member(record, 'title'));
-    pieces[5 * i + 1] = textOf(member(record, 'textPreview'));
-    pieces[5 * i + 2] = textOf(member(record, 'fileName'));
+  records.forEach((value, i) => {
+    const record = asRecord(value);
+    const legalCase = record.case;
+    const facts = record.facts;
+    pieces[5 * i] = textOf(record.title);
+    pieces[5 * i + 1] = textOf(record.textPreview);
+    pieces[5 * i + 2] = textOf(record.fileName);
     pieces[5 * i + 3] = isPlainObject(legalCase) ? textOf(legalCase.name) : '';
     pieces[5 * i + 4] = Array.isArray(facts) && facts.length > 0 ? JSON.stringify(facts) : '';
   });
@@ -180,8 +188,15 @@ function detailParts(records: readonly unknown[]): Part[] {
   return [{ kind: 'text', block: textBlock(pieces) }];
 }
 
-/** The column groups `groups` of `records` as one buffer for the core. */
-export function packRecords(records: readonly unknown[], groups: number): Uint8Array {
+/**
+ * The column groups `groups` of `records` as one buffer for the core, written into the area that
+ * `allocate` hands out for the given size (by default a fresh array). Null when the area is too small.
+ */
+export function packRecords(
+  records: readonly unknown[],
+  groups: number,
+  allocate: (bytes: number) => Uint8Array = (bytes) => new Uint8Array(bytes),
+): Uint8Array | null {
   const texts = new TextNumbers();
   const body: Part[] = [];
   if (groups & BASE_COLUMNS) body.push(...baseParts(records, texts));
@@ -189,5 +204,5 @@ export function packRecords(records: readonly unknown[], groups: number): Uint8A
   if (groups & TEXT_COLUMNS) body.push(...textParts(records));
   if (groups & DETAIL_COLUMNS) body.push(...detailParts(records));
   const header = Uint32Array.of(MAGIC, records.length, groups & 15);
-  return writeParts([{ kind: 'words', data: header }, { kind: 'text', block: textBlock(texts.list) }, ...body]);
+  return writeParts([{ kind: 'words', data: header }, { kind: 'text', block: textBlock(texts.list) }, ...body], allocate);
 }

@@ -130,26 +130,27 @@ describe('record batches', () => {
   it('refuses broken packs and keeps the batch as it was', () => {
     const core = module();
     const load = (handle: number, pack: Uint8Array): number => {
-      const area = core.recordPackBuffer(pack.length);
+      const area = core.recordPackBuffer(pack.length + 8);
       area.set(pack);
-      return core.loadRecordPack(handle);
+      return core.loadRecordPack(handle, pack.length);
     };
-    const base = packRecords(docs, BASE_COLUMNS);
+    const packed = (groups: number, records = docs): Uint8Array => packRecords(records, groups) ?? new Uint8Array(0);
+    const base = packed(BASE_COLUMNS);
     const handle = load(0, base);
     expect(handle).toBeGreaterThan(0);
     const seen = core.filterRecordBatch(handle, '{"unpaid":true}', '2026-03-10');
-    const text = packRecords(docs, TEXT_COLUMNS);
+    const text = packed(TEXT_COLUMNS);
     const broken = [
       base.subarray(0, base.length - 4), // cut short
       base, // the base group again
-      packRecords(docs.slice(1), DEADLINE_COLUMNS), // another record count
+      packed(DEADLINE_COLUMNS, docs.slice(1)), // another record count
       Uint8Array.from(text, (b, i) => (i === 8 ? b ^ 0xf0 : b)), // unknown column groups
       text.subarray(0, 40),
       new Uint8Array(0),
       Uint8Array.from({ length: 64 }, (_, i) => (i * 37) & 0xff),
     ];
     for (const pack of broken) expect(load(handle, pack)).toBe(0);
-    expect(load(0, packRecords(docs, DEADLINE_COLUMNS))).toBe(0); // a batch starts with the base group
+    expect(load(0, packed(DEADLINE_COLUMNS))).toBe(0); // a batch starts with the base group
     expect(core.filterRecordBatch(handle, '{"unpaid":true}', '2026-03-10')).toBe(seen);
     expect(core.filterRecordBatch(handle, '{"text":"beleg"}', '2026-03-10')).toBe(-2);
     expect(core.recordBatchMissing(handle, '{"text":"beleg","dueWithinDays":3}', '2026-03-10')).toBe(
@@ -158,6 +159,8 @@ describe('record batches', () => {
     expect(load(handle, text)).toBe(handle);
     expect(core.filterRecordBatch(handle, '{"text":"beleg"}', '2026-03-10')).toBeGreaterThan(0);
     expect(core.recordPackBuffer(-1).length).toBe(0);
+    expect(core.loadRecordPack(handle, 8)).toBe(0); // more than the staging area holds
+    expect(packRecords(docs, BASE_COLUMNS, () => new Uint8Array(16))).toBeNull();
     expect(core.releaseSmartRecords(handle)).toBe(true);
   });
 });

@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,9 +25,15 @@ using emscripten::val;
 
 constexpr double kMaxPackBytes = 1 << 30;
 
-std::vector<std::uint8_t>& staging() {
-  static std::vector<std::uint8_t> bytes;
-  return bytes;
+// Left uninitialised: the device overwrites what it uses, and untouched pages cost nothing.
+struct Staging {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+};
+
+Staging& staging() {
+  static Staging area;
+  return area;
 }
 
 std::vector<std::uint32_t>& lastHits() {
@@ -58,23 +67,29 @@ bool releaseSmartRecords(double handle) { return filing::releaseRecords(handleOf
 // A Uint8Array over a fresh staging area of `bytes` bytes (empty when the size is unusable). The
 // view is only valid until the module next allocates memory: fill it right away.
 val recordPackBuffer(double bytes) {
-  auto& area = staging();
-  area.clear();
-  if (!std::isfinite(bytes) || bytes < 0 || bytes > kMaxPackBytes || bytes != std::floor(bytes)) {
-    area.shrink_to_fit();
-    return val(emscripten::typed_memory_view(std::size_t{0}, area.data()));
+  Staging& area = staging();
+  area.data.reset();
+  area.size = 0;
+  if (std::isfinite(bytes) && bytes >= 0 && bytes <= kMaxPackBytes && bytes == std::floor(bytes)) {
+    area.size = static_cast<std::size_t>(bytes);
+    area.data.reset(new (std::nothrow) std::uint8_t[area.size]);
+    if (!area.data) area.size = 0;
   }
-  area.resize(static_cast<std::size_t>(bytes));
-  return val(emscripten::typed_memory_view(area.size(), area.data()));
+  return val(emscripten::typed_memory_view(area.size, area.data.get()));
 }
 
-// Reads the staged pack into batch `handle` (0 starts a new one); answers the handle or 0.
-double loadRecordPack(double handle) {
-  auto& area = staging();
+// Reads the first `bytes` bytes of the staging area into batch `handle` (0 starts a new one);
+// answers the handle or 0.
+double loadRecordPack(double handle, double bytes) {
+  Staging& area = staging();
   int into = handle == 0 ? 0 : handleOf(handle);
-  int result = (handle != 0 && into == 0) ? 0 : filing::storeRecordPack(into, area);
-  area.clear();
-  area.shrink_to_fit();
+  int result = 0;
+  if ((handle == 0 || into != 0) && bytes >= 0 && bytes <= static_cast<double>(area.size)) {
+    result = filing::storeRecordPack(
+        into, std::span<const std::uint8_t>(area.data.get(), static_cast<std::size_t>(bytes)));
+  }
+  area.data.reset();
+  area.size = 0;
   return static_cast<double>(result);
 }
 

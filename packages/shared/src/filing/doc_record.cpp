@@ -17,12 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-void appendSearchable(std::string& haystack, std::string_view piece) {
-  if (piece.empty()) return;
-  if (!haystack.empty()) haystack += '\n';
-  haystack += piece;
-}
-
 bool truthy(std::string_view raw) {
   std::string v = textfold::fold(textfold::trim(raw));
   return v == "true" || v == "ja" || v == "1" || v == "yes" || v == "wahr";
@@ -63,15 +57,28 @@ std::string isoPrefix(std::string_view value) {
   return isIsoDate(head) ? std::string(head) : std::string();
 }
 
-std::string searchText(const SearchParts& parts) {
-  std::string hay;
+void appendSearchText(std::string& out, const SearchParts& parts) {
+  const std::size_t start = out.size();
+  bool first = true;
+  auto append = [&](std::string_view piece) {
+    if (piece.empty()) return;
+    if (!first) out += '\n';
+    out += piece;
+    first = false;
+  };
   for (std::string_view piece :
        {parts.title, parts.textPreview, parts.fileName, parts.senderName, parts.caseName}) {
-    appendSearchable(hay, piece);
+    append(piece);
   }
-  for (std::string_view tag : parts.tags) appendSearchable(hay, tag);
-  for (std::string_view fact : parts.factTexts) appendSearchable(hay, fact);
-  return textfold::fold(hay);
+  for (std::string_view tag : parts.tags) append(tag);
+  for (std::string_view fact : parts.factTexts) append(fact);
+  textfold::foldInPlace(out, start);
+}
+
+std::string searchText(const SearchParts& parts) {
+  std::string hay;
+  appendSearchText(hay, parts);
+  return hay;
 }
 
 std::vector<FieldValue> factValues(const json& facts) {

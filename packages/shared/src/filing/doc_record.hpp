@@ -57,6 +57,8 @@ struct SearchParts {
 
 // The searchable text of a record, lower-cased.
 std::string searchText(const SearchParts& parts);
+// The same, appended to `out`.
+void appendSearchText(std::string& out, const SearchParts& parts);
 
 // The active facts of a `facts` array as field values (what field conditions read).
 std::vector<FieldValue> factValues(const nlohmann::json& facts);

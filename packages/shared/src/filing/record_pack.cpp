@@ -55,12 +55,14 @@ class Cursor {
     std::vector<std::uint32_t> units;
     if (!count || !byteLength || !words(*count, units) || !fits(*byteLength, 1)) return false;
     std::string_view text(reinterpret_cast<const char*>(bytes_.data() + pos_), *byteLength);
+    lastBlockBytes_ = *byteLength;
     pos_ += (static_cast<std::size_t>(*byteLength) + 3) / 4 * 4;
     if (pos_ > bytes_.size()) return false;
     return splitByUnits(text, units, pieces);
   }
 
   bool atEnd() const { return pos_ == bytes_.size(); }
+  std::size_t lastBlockBytes() const { return lastBlockBytes_; }
 
  private:
   bool fits(std::size_t count, std::size_t size) const {
@@ -96,6 +98,7 @@ class Cursor {
 
   std::span<const std::uint8_t> bytes_;
   std::size_t pos_ = 0;
+  std::size_t lastBlockBytes_ = 0;
 };
 
 bool allBelow(const std::vector<std::uint32_t>& ids, std::size_t limit) {
@@ -291,13 +294,12 @@ class RecordPackReader {
   std::string_view senderName(std::size_t i) const {
     return c_.texts_.at(base_ ? base_->senderName[i] : c_.senderName_[i]);
   }
-  std::vector<std::string_view> tagsAsWritten(std::size_t i) const {
+  void tagsAsWritten(std::size_t i, std::vector<std::string_view>& out) const {
     const auto& starts = base_ ? base_->tagStart : c_.tagStart_;
     const auto& rawTags = base_ ? base_->rawTags : c_.rawTags_;
-    std::vector<std::string_view> out;
+    out.clear();
     for (std::uint32_t t = starts[i]; t < starts[i + 1]; ++t)
       out.push_back(c_.texts_.at(rawTags[t]));
-    return out;
   }
 
   bool readText(Cursor& in, std::size_t n) {
@@ -306,16 +308,24 @@ class RecordPackReader {
     if (!in.textBlock(pieces) || pieces.size() != 5 * n) return false;
     Text t;
     t.ends.reserve(n);
+    t.haystack.reserve(in.lastBlockBytes() + 32 * n);
+    SearchParts parts;
     for (std::size_t i = 0; i < n; ++i) {
       const std::string_view* p = &pieces[5 * i];
-      SearchParts parts{p[0], p[1], p[2], senderName(i), p[3], tagsAsWritten(i), {}};
+      parts.title = p[0];
+      parts.textPreview = p[1];
+      parts.fileName = p[2];
+      parts.senderName = senderName(i);
+      parts.caseName = p[3];
+      tagsAsWritten(i, parts.tags);
+      parts.factTexts.clear();
       std::vector<FieldValue> facts;
       if (!p[4].empty()) {
         auto parsed = nlohmann::json::parse(p[4].begin(), p[4].end(), nullptr, false);
         if (!parsed.is_discarded()) facts = factValues(parsed);
       }
       for (const auto& fact : facts) parts.factTexts.push_back(fact.text);
-      t.haystack += searchText(parts);
+      appendSearchText(t.haystack, parts);
       if (t.haystack.size() > std::numeric_limits<std::uint32_t>::max()) return false;
       t.ends.push_back(static_cast<std::uint32_t>(t.haystack.size()));
     }

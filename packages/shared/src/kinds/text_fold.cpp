@@ -10,7 +10,12 @@ bool isWordByte(unsigned char c) {
 
 std::string fold(std::string_view text) {
   std::string out(text);
-  for (std::size_t i = 0; i < out.size(); ++i) {
+  foldInPlace(out);
+  return out;
+}
+
+void foldInPlace(std::string& out, std::size_t from) {
+  for (std::size_t i = from; i < out.size(); ++i) {
     auto c = static_cast<unsigned char>(out[i]);
     if (c >= 'A' && c <= 'Z') {
       out[i] = static_cast<char>(c + 32);
@@ -21,7 +26,6 @@ std::string fold(std::string_view text) {
       ++i;
     }
   }
-  return out;
 }
 
 std::string_view trim(std::string_view text) {

@@ -9,6 +9,8 @@ namespace quandel::core::textfold {
 
 // Lower-cases ASCII letters and the upper-case letters of Latin-1 (Ä, Ö, Ü, É, ...).
 std::string fold(std::string_view text);
+// The same in place, from byte `from` on.
+void foldInPlace(std::string& text, std::size_t from = 0);
 
 // Strips ASCII white space and no-break spaces at both ends.
 std::string_view trim(std::string_view text);
