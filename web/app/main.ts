@@ -31,7 +31,8 @@ function hasStoredSession(): boolean {
 
 // The icon set's style sheet (70 KB of rules) would hold up the first paint and the main script;
 // it loads beside the start-up instead. The glyphs come from a web font that loads late anyway.
-void import('./bootstrap/iconStyles');
+// Without it the icons stay blank and everything else works.
+import('./bootstrap/iconStyles').catch(() => undefined);
 
 async function start() {
   performance.mark('boot:start');
