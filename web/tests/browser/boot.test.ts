@@ -67,6 +67,22 @@ describe('boot', () => {
       performance.getEntriesByType('resource').map((r) => r.name).filter((n) => !n.startsWith(location.origin)),
     );
     expect(foreign).toEqual([]);
+    // The sign-in screen's module is requested with the main script, not after the main module ran.
+    const timing = await page.evaluate(() => ({
+      start: performance.getEntriesByName('boot:start')[0]?.startTime ?? null,
+      screen: performance.getEntriesByType('resource').filter((r) => /\/LoginView-[^/]*\.js$/.test(r.name)).map((r) => r.startTime),
+    }));
+    expect(timing.screen).toHaveLength(1);
+    expect(timing.screen[0]!).toBeLessThan(timing.start!);
+    // The icon set's rules arrive after the start, and the icons take their font.
+    await page.waitForFunction(() => {
+      const i = document.createElement('i');
+      i.className = 'fa-solid fa-house';
+      document.body.append(i);
+      const font = getComputedStyle(i).fontFamily;
+      i.remove();
+      return font.includes('Font Awesome');
+    }, undefined, { timeout: 5000 });
     await page.close();
   });
 });
