@@ -41,6 +41,29 @@ class TextNumbers {
   }
 }
 
+// A list of numbers that grows as needed, without boxing them in a JavaScript array.
+class Numbers {
+  private data: Uint32Array;
+  length = 0;
+
+  constructor(capacity: number) {
+    this.data = new Uint32Array(Math.max(16, capacity));
+  }
+
+  push(value: number): void {
+    if (this.length === this.data.length) {
+      const bigger = new Uint32Array(2 * this.data.length);
+      bigger.set(this.data);
+      this.data = bigger;
+    }
+    this.data[this.length++] = value;
+  }
+
+  values(): Uint32Array {
+    return this.data.subarray(0, this.length);
+  }
+}
+
 interface TextBlock {
   units: Uint32Array;
   bytes: Uint8Array;
@@ -49,10 +72,32 @@ interface TextBlock {
 const encoder = new TextEncoder();
 
 // Pieces back to back, with their lengths in UTF-16 code units (the core cuts them apart again).
-function textBlock(pieces: readonly string[]): TextBlock {
+// The pieces of one record (`perRecord` of them) are encoded in one go: one large joined string
+// costs far more than many small ones.
+function textBlock(pieces: readonly string[], perRecord = 1): TextBlock {
   const units = new Uint32Array(pieces.length);
-  for (let i = 0; i < pieces.length; i++) units[i] = pieces[i].length;
-  return { units, bytes: encoder.encode(pieces.join('')) };
+  let total = 0;
+  for (let i = 0; i < pieces.length; i++) {
+    units[i] = pieces[i].length;
+    total += units[i];
+  }
+  let bytes = new Uint8Array(Math.ceil(total * 1.2) + 64);
+  let used = 0;
+  for (let i = 0; i < pieces.length; i += perRecord) {
+    let text = pieces[i];
+    for (let k = 1; k < perRecord; k++) text += pieces[i + k];
+    for (;;) {
+      const { read, written } = encoder.encodeInto(text, bytes.subarray(used));
+      if (read === text.length) {
+        used += written;
+        break;
+      }
+      const bigger = new Uint8Array(2 * bytes.length + 3 * text.length);
+      bigger.set(bytes.subarray(0, used));
+      bytes = bigger;
+    }
+  }
+  return { units, bytes: bytes.subarray(0, used) };
 }
 
 type Part =
@@ -109,7 +154,7 @@ function baseParts(records: readonly unknown[], texts: TextNumbers): Part[] {
   // docType, status, direction, sender, case id, folder id, documentDate, createdAt, flags
   const columns = new Uint32Array(9 * n);
   const tagStart = new Uint32Array(n + 1);
-  const tags: number[] = [];
+  const tags = new Numbers(2 * n);
   const amounts = new Float64Array(n);
   for (let i = 0; i < n; i++) {
     const record = asRecord(records[i]);
@@ -127,7 +172,10 @@ function baseParts(records: readonly unknown[], texts: TextNumbers): Part[] {
     columns[8 * n + i] = record.paid === true ? 1 : 0;
     const list = record.tags;
     if (Array.isArray(list)) {
-      for (const tag of list) if (typeof tag === 'string') tags.push(texts.id(tag));
+      for (let k = 0; k < list.length; k++) {
+        const tag: unknown = list[k];
+        if (typeof tag === 'string') tags.push(texts.id(tag));
+      }
     }
     tagStart[i + 1] = tags.length;
     const amount = record.amountGross;
@@ -136,30 +184,29 @@ function baseParts(records: readonly unknown[], texts: TextNumbers): Part[] {
   return [
     { kind: 'words', data: columns },
     { kind: 'words', data: tagStart },
-    { kind: 'words', data: Uint32Array.from(tags) },
+    { kind: 'words', data: tags.values() },
     { kind: 'doubles', data: amounts },
   ];
 }
 
 function deadlineParts(records: readonly unknown[], texts: TextNumbers): Part[] {
   const starts = new Uint32Array(records.length + 1);
-  const triples: number[] = [];
+  const triples = new Numbers(records.length);
   records.forEach((record, i) => {
     const list = asRecord(record).deadlines;
     if (Array.isArray(list)) {
       for (const deadline of list) {
-        triples.push(
-          texts.id(textOf(member(deadline, 'kind'))),
-          texts.id(textOf(member(deadline, 'dueDate'))),
-          member(deadline, 'status') === 'open' ? 1 : 0,
-        );
+        const entry = asRecord(deadline);
+        triples.push(texts.id(textOf(entry.kind)));
+        triples.push(texts.id(textOf(entry.dueDate)));
+        triples.push(entry.status === 'open' ? 1 : 0);
       }
     }
     starts[i + 1] = triples.length / 3;
   });
   return [
     { kind: 'words', data: starts },
-    { kind: 'words', data: Uint32Array.from(triples) },
+    { kind: 'words', data: triples.values() },
   ];
 }
 
@@ -175,7 +222,7 @@ function textParts(records: readonly unknown[]): Part[] {
     pieces[5 * i + 3] = isPlainObject(legalCase) ? textOf(legalCase.name) : '';
     pieces[5 * i + 4] = Array.isArray(facts) && facts.length > 0 ? JSON.stringify(facts) : '';
   });
-  return [{ kind: 'text', block: textBlock(pieces) }];
+  return [{ kind: 'text', block: textBlock(pieces, 5) }];
 }
 
 function detailParts(records: readonly unknown[]): Part[] {
