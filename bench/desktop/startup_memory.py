@@ -72,17 +72,20 @@ def tree(pid):
     return out
 
 
-def pss_kib(pids):
-    total = 0
+def pss_by_process(pids):
+    """PSS in KiB per process name (the UI process, WebKitWebProcess, WebKitNetworkProcess...)."""
+    parts = {}
     for p in pids:
         try:
+            with open(f"/proc/{p}/comm") as f:
+                name = f.read().strip()
             with open(f"/proc/{p}/smaps_rollup") as f:
                 for line in f:
                     if line.startswith("Pss:"):
-                        total += int(line.split()[1])
+                        parts[name] = parts.get(name, 0) + int(line.split()[1])
         except OSError:
             pass
-    return total
+    return parts
 
 
 def run_once(kind, compositing, port, index):
@@ -116,7 +119,8 @@ def run_once(kind, compositing, port, index):
             time.sleep(0.01)
         ready = ready_at["t"]
     time.sleep(SETTLE_S)
-    memory = pss_kib(tree(proc.pid))
+    parts = pss_by_process(tree(proc.pid))
+    memory = sum(parts.values())
     proc.terminate()
     try:
         proc.wait(timeout=10)
@@ -125,7 +129,7 @@ def run_once(kind, compositing, port, index):
     if ready is None:
         print(f"  {kind}: no ready message within 60 s (run {index + 1})")
         return None
-    return (ready - start) * 1000, memory / 1024
+    return (ready - start) * 1000, memory / 1024, {k: v / 1024 for k, v in parts.items()}
 
 
 def main():
@@ -136,13 +140,19 @@ def main():
     failed = False
     for compositing in (True, False):
         label = "compositing on" if compositing else "WEBKIT_DISABLE_COMPOSITING_MODE=1"
+        with open("/proc/loadavg") as f:
+            print(f"  [{label}] load average before: {' '.join(f.read().split()[:3])} on {os.cpu_count()} cores")
         results = {}
         for kind in ("host", "surf"):
             runs = [r for r in (run_once(kind, compositing, port, i) for i in range(RUNS)) if r]
             if not runs:
                 continue
             results[kind] = (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs))
-            print(f"  [{label}] {kind:5s} start_to_ready_ms={results[kind][0]:.0f} pss_mib={results[kind][1]:.1f}")
+            names = sorted({n for r in runs for n in r[2]})
+            split = " ".join(f"{n}={statistics.median(r[2].get(n, 0) for r in runs):.1f}" for n in names)
+            each = " ".join(f"{r[0]:.0f}ms/{r[1]:.1f}MiB" for r in runs)
+            print(f"  [{label}] {kind:5s} start_to_ready_ms={results[kind][0]:.0f} pss_mib={results[kind][1]:.1f}"
+                  f"  runs: {each}  PSS by process (MiB): {split}")
         if len(results) < 2:
             print(f"  [{label}] no comparison: one side never became ready")
             continue

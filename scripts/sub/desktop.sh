@@ -17,6 +17,8 @@ desktop_test() {
     cmake --build "$ROOT/build/debug" -j 2 --target quandel-desktop quandel-desktop-tests
   stage "desktop (GoogleTest, end-to-end under Xvfb)" \
     ctest --test-dir "$ROOT/build/debug/desktop" --output-on-failure
+  stage "desktop (./quandel desktop: sign-in against the server, restart, notification)" \
+    bash "$ROOT/desktop/tests/e2e/app_run.sh" "$ROOT" "$ROOT/build/debug/desktop/e2e-app"
   if command -v clang++ >/dev/null; then stage "desktop (fuzz, short run)" desktop_fuzz 15; fi
 }
 

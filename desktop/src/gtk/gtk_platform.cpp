@@ -319,6 +319,9 @@ std::optional<std::string> GtkPlatform::run(const AppContext& context, const Hos
                               : std::nullopt;
   WebKitWebContext* web =
       createWebContext(context, dataDir ? &*dataDir : nullptr, cacheDir ? &*cacheDir : nullptr);
+  // One single-page app whose files come from memory anyway: no page cache for back and forward
+  // navigation and a small resource cache keep the web process lean.
+  webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web, context.scheme.c_str(), serveAsset, state_.get(),
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
