@@ -54,7 +54,7 @@ core_test() {
   stage "core (case tables, native)" core_cases_native "$CORE_DIR"/cases/*.jsonl
   stage "core (case tables, WebAssembly)" core_cases_wasm "$CORE_DIR"/cases/*.jsonl
   stage "core (WebAssembly facade, Vitest)" bash -c "cd '$ROOT/web' && npx vitest run --project core"
-  if command -v clang++ >/dev/null; then stage "core (fuzz, short run)" core_fuzz 15; fi
+  if command -v clang++ >/dev/null; then stage "core (fuzz, short run)" core_fuzz 12; fi
 }
 
 # Builds the libFuzzer targets with clang and runs each for the given seconds.
@@ -66,11 +66,13 @@ core_fuzz() {
   local targets=() src
   for src in "$CORE_DIR"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
   cmake --build "$dir" -j "$JOBS" --target "${targets[@]}" >/dev/null || return 1
-  local t
+  local t seeds
   for t in "${targets[@]}"; do
     mkdir -p "$dir/corpus/$t"
-    "$dir/packages/shared/$t" -seed=1 -max_total_time="$seconds" -max_len=256 "$dir/corpus/$t" \
-      >"$dir/$t.log" 2>&1 || { tail -30 "$dir/$t.log"; return 1; }
+    seeds=()
+    [ -d "$CORE_DIR/fuzz/seeds/$t" ] && seeds=("$CORE_DIR/fuzz/seeds/$t")
+    "$dir/packages/shared/$t" -seed=1 -max_total_time="$seconds" -max_len=2048 "$dir/corpus/$t" \
+      "${seeds[@]}" >"$dir/$t.log" 2>&1 || { tail -30 "$dir/$t.log"; return 1; }
   done
 }
 
