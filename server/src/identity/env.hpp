@@ -36,7 +36,7 @@ struct Env {
   bool testMode = false;   // enables the test clock endpoint
   bool signupOpen = true;
   Clock clock;
-  RateLimiter limiter;
+  RateLimiter limiter{store};  // counts in the store, so all instances share the limits
 };
 
 // Lifetimes and limits.

@@ -1,5 +1,6 @@
 #include "identity/accounts.hpp"
 #include "identity/input.hpp"
+#include "identity/personal_space.hpp"
 #include "identity/routes_internal.hpp"
 
 namespace quandel::identity {
@@ -37,8 +38,8 @@ http::Response list(http::Request&, Env& env, const Principal& p) {
 }
 
 http::Response personal(http::Request&, Env& env, const Principal& p) {
-  return env.store->transaction([&](store::Tx& tx) {
-    auto id = ensurePersonalSpace(tx, env, p.userId);
+  auto id = claimPersonalSpace(env, p.userId);
+  return env.store->read([&](store::Tx& tx) {
     auto r = tx.one("SELECT id, kind, name FROM tenants WHERE id = ?", {id});
     return ok({{"space", spaceItem(*r, homeOf(tx, p.userId), p.tenantId)}});
   });

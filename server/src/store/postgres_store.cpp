@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "store/connection_pool.hpp"
+#include "store/pooled_store.hpp"
 
 namespace quandel::store {
 
@@ -36,6 +36,8 @@ constexpr Oid kInt8 = 20, kFloat8 = 701, kText = 25;
 
 class PgConn {
  public:
+  static constexpr Dialect kDialect = Dialect::postgres;
+
   explicit PgConn(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
       // libpq's message may hold the host but never the password; keep it out of client answers.
@@ -43,15 +45,19 @@ class PgConn {
       PQfinish(conn_);
       throw Error("postgres connect: " + msg);
     }
-    run("SET client_min_messages TO WARNING", {}, nullptr);
+    execute("SET client_min_messages TO WARNING", {}, nullptr);
   }
   ~PgConn() { PQfinish(conn_); }
   PgConn(const PgConn&) = delete;
   PgConn& operator=(const PgConn&) = delete;
 
-  bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
+  void begin(Mode mode) { execute(mode == Mode::write ? "BEGIN" : "BEGIN READ ONLY", {}, nullptr); }
+  void commit() { execute("COMMIT", {}, nullptr); }
+  void rollback() { execute("ROLLBACK", {}, nullptr); }
+  // The server went away or the socket broke; libpq does not reconnect by itself.
+  bool broken() const { return PQstatus(conn_) != CONNECTION_OK; }
 
-  Rows run(std::string_view sql, const Params& params, std::int64_t* changes) {
+  Rows execute(std::string_view sql, const Params& params, std::int64_t* changes) {
     std::string text = numberPlaceholders(sql);
     std::vector<std::string> values(params.size());
     std::vector<const char*> ptrs(params.size());
@@ -130,62 +136,10 @@ class PgConn {
   PGconn* conn_;
 };
 
-class PgTx : public Tx {
- public:
-  explicit PgTx(PgConn& c) : conn_(c) {}
-  Rows query(std::string_view sql, const Params& params) override {
-    return conn_.run(sql, params, nullptr);
-  }
-  std::int64_t exec(std::string_view sql, const Params& params) override {
-    std::int64_t changes = 0;
-    conn_.run(sql, params, &changes);
-    return changes;
-  }
-  Dialect dialect() const override { return Dialect::postgres; }
-
- private:
-  PgConn& conn_;
-};
-
-class PgStore : public Store {
- public:
-  PgStore(std::string url, std::size_t max)
-      : pool_([url] { return std::make_unique<PgConn>(url); }, max) {}
-  Dialect dialect() const override { return Dialect::postgres; }
-
- protected:
-  void run(Mode mode, const std::function<void(Tx&)>& fn) override {
-    auto lease = pool_.acquire();
-    if (!lease->healthy()) {
-      lease.markBroken();
-      throw Error("postgres: connection lost");
-    }
-    lease->run(mode == Mode::write ? "BEGIN" : "BEGIN READ ONLY", {}, nullptr);
-    try {
-      PgTx tx(*lease);
-      fn(tx);
-      lease->run("COMMIT", {}, nullptr);
-    } catch (...) {
-      try {
-        lease->run("ROLLBACK", {}, nullptr);
-      } catch (const Error&) {
-        lease.markBroken();
-      }
-      if (!lease->healthy()) lease.markBroken();
-      throw;
-    }
-  }
-
- private:
-  ConnectionPool<PgConn> pool_;
-};
-
 }  // namespace
 
 std::shared_ptr<Store> openPostgres(const std::string& url, std::size_t maxConnections) {
-  auto store = std::make_shared<PgStore>(url, maxConnections);
-  store->read([](Tx& tx) { tx.query("SELECT 1"); });
-  return store;
+  return openPooled<PgConn>([url] { return std::make_unique<PgConn>(url); }, maxConnections);
 }
 
 }  // namespace quandel::store

@@ -100,6 +100,29 @@ const std::vector<Migration>& coreMigrations() {
                 updated_at BIGINT NOT NULL))",
        },
        {}},
+      // Attempt counters of the sign-in, sign-up and invitation limits, shared by all instances.
+      {"core-002-rate-limits",
+       {
+           R"(CREATE TABLE rate_limits (
+                bucket TEXT PRIMARY KEY,
+                window_start BIGINT NOT NULL,
+                expires_at BIGINT NOT NULL,
+                hits BIGINT NOT NULL))",
+           "CREATE INDEX rate_limits_expiry ON rate_limits (expires_at)",
+       },
+       {}},
+      // At most one personal space per user, even when two requests ask for it at once. Spaces
+      // created before this table existed are claimed here, the oldest id per user.
+      {"core-003-personal-spaces",
+       {
+           R"(CREATE TABLE personal_spaces (
+                user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+                tenant_id TEXT NOT NULL UNIQUE REFERENCES tenants(id) ON DELETE CASCADE))",
+           R"(INSERT INTO personal_spaces (user_id, tenant_id)
+                SELECT m.user_id, MIN(t.id) FROM tenants t JOIN memberships m ON m.tenant_id = t.id
+                WHERE t.kind = 'personal' AND m.role = 'owner' GROUP BY m.user_id)",
+       },
+       {}},
   };
   return list;
 }

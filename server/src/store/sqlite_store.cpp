@@ -2,13 +2,15 @@
 
 #include <sqlite3.h>
 
-#include "store/connection_pool.hpp"
+#include "store/pooled_store.hpp"
 
 namespace quandel::store {
 namespace {
 
 class SqliteConn {
  public:
+  static constexpr Dialect kDialect = Dialect::sqlite;
+
   explicit SqliteConn(const std::string& path) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -35,7 +37,14 @@ class SqliteConn {
     }
   }
 
-  Rows run(std::string_view sql, const Params& params, std::int64_t* changes) {
+  // Write transactions take the write lock at once, so two writers never deadlock on an upgrade.
+  void begin(Mode mode) { execPlain(mode == Mode::write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+  void commit() { execPlain("COMMIT"); }
+  void rollback() { execPlain("ROLLBACK"); }
+  // A file database has no link that could break; a failed rollback is handled by the pool.
+  bool broken() const { return false; }
+
+  Rows execute(std::string_view sql, const Params& params, std::int64_t* changes) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) !=
         SQLITE_OK) {
@@ -61,12 +70,10 @@ class SqliteConn {
       int rc = sqlite3_step(stmt);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) {
-        int primary = rc & 0xff;
         std::string msg = sqlite3_errmsg(db_);
         if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
           throw ConflictError("sqlite: " + msg);
         }
-        (void)primary;
         throw Error("sqlite step: " + msg);
       }
       int n = sqlite3_column_count(stmt);
@@ -99,58 +106,11 @@ class SqliteConn {
   sqlite3* db_ = nullptr;
 };
 
-class SqliteTx : public Tx {
- public:
-  explicit SqliteTx(SqliteConn& c) : conn_(c) {}
-  Rows query(std::string_view sql, const Params& params) override {
-    return conn_.run(sql, params, nullptr);
-  }
-  std::int64_t exec(std::string_view sql, const Params& params) override {
-    std::int64_t changes = 0;
-    conn_.run(sql, params, &changes);
-    return changes;
-  }
-  Dialect dialect() const override { return Dialect::sqlite; }
-
- private:
-  SqliteConn& conn_;
-};
-
-class SqliteStore : public Store {
- public:
-  SqliteStore(std::string path, std::size_t max)
-      : pool_([path] { return std::make_unique<SqliteConn>(path); }, max) {}
-  Dialect dialect() const override { return Dialect::sqlite; }
-
- protected:
-  void run(Mode mode, const std::function<void(Tx&)>& fn) override {
-    auto lease = pool_.acquire();
-    lease->execPlain(mode == Mode::write ? "BEGIN IMMEDIATE" : "BEGIN");
-    try {
-      SqliteTx tx(*lease);
-      fn(tx);
-      lease->execPlain("COMMIT");
-    } catch (...) {
-      try {
-        lease->execPlain("ROLLBACK");
-      } catch (const Error&) {
-        lease.markBroken();
-      }
-      throw;
-    }
-  }
-
- private:
-  ConnectionPool<SqliteConn> pool_;
-};
-
 }  // namespace
 
 std::shared_ptr<Store> openSqlite(const std::string& path, std::size_t maxConnections) {
-  auto store = std::make_shared<SqliteStore>(path, maxConnections);
-  // Opening one connection now surfaces a bad path at start-up instead of on the first request.
-  store->read([](Tx& tx) { tx.query("SELECT 1"); });
-  return store;
+  return openPooled<SqliteConn>([path] { return std::make_unique<SqliteConn>(path); },
+                                maxConnections);
 }
 
 }  // namespace quandel::store
