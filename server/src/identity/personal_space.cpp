@@ -15,8 +15,7 @@ std::string claimPersonalSpace(Env& env, const std::string& userId) {
                 tx.one("SELECT tenant_id FROM personal_spaces WHERE user_id = ?", {userId})) {
           return claimed->text(0);
         }
-        // Finds a space made at sign-up or creates a new one; the claim below makes it the only
-        // one.
+        // A space made at sign-up is kept; otherwise a new one is created. The claim decides.
         auto id = ensurePersonalSpace(tx, env, userId);
         tx.exec("INSERT INTO personal_spaces (user_id, tenant_id) VALUES (?, ?)", {userId, id});
         return id;
