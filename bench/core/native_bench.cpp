@@ -1,5 +1,7 @@
 // Native side of the core benchmark. Reads the inputs that run.mjs generated (so both builds
-// work on the same data) and prints one JSON object with nanoseconds per operation.
+// work on the same data), prints one JSON line with nanoseconds per single call, then answers
+// each line "loops" or "smart" on standard input with one more JSON line, so that run.mjs can
+// alternate native and WebAssembly rounds under the same machine load.
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -92,23 +94,32 @@ int main(int argc, char** argv) {
                    800) /
            (4.0 * static_cast<double>(items.size()));
   };
-  out["batchParseAmount"] = batch("parseAmount", amounts, "");
-  out["batchParseDate"] = batch("parseDate", dates, now);
-  out["batchWorkingDaysYear"] = batch("workingDaysYear", years, "NW");
 
   // Smart queries as the server runs them: records read once from JSON text, then one call per
   // query over the whole batch.
   auto t0 = Clock::now();
   int handle = quandel::core::filing::storeRecords(recordsText);
   out["smartStoreMs"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  for (const auto& [name, query] : inputs["queries"].items()) {
-    const std::string queryText = query.dump();
-    std::string hits;
-    double ns = measure(
-        [&] { hits = quandel::core::filing::filterStoredText(handle, queryText, today); }, 1000);
-    out["smart"][name] = {{"ns", ns}, {"hits", nlohmann::json::parse(hits, nullptr, false).size()}};
+  std::cout << out.dump() << std::endl;
+
+  for (std::string command; std::getline(std::cin, command);) {
+    nlohmann::json answer;
+    if (command == "loops") {
+      answer["batchParseAmount"] = batch("parseAmount", amounts, "");
+      answer["batchParseDate"] = batch("parseDate", dates, now);
+      answer["batchWorkingDaysYear"] = batch("workingDaysYear", years, "NW");
+    } else if (command == "smart") {
+      for (const auto& [name, query] : inputs["queries"].items()) {
+        const std::string queryText = query.dump();
+        std::string hits;
+        double ns = measure(
+            [&] { hits = quandel::core::filing::filterStoredText(handle, queryText, today); },
+            1000);
+        answer[name] = {{"ns", ns}, {"hits", nlohmann::json::parse(hits, nullptr, false).size()}};
+      }
+    }
+    std::cout << answer.dump() << std::endl;
   }
   quandel::core::filing::releaseRecords(handle);
-  std::cout << out.dump() << "\n";
   return sink == 42.4242 ? 1 : 0;
 }

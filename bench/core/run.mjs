@@ -1,9 +1,10 @@
 // Core benchmark: WebAssembly against native, against plain JavaScript and against the
 // date-holidays package, measured side by side in one run. Usage: node run.mjs NATIVE_BENCH
-import { execFileSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { cpus, loadavg } from 'node:os';
+import { createInterface } from 'node:readline';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -120,7 +121,18 @@ function measure(op, budgetMs = 400) {
   return best;
 }
 
-const native = JSON.parse(execFileSync(nativeBench, [inputsFile], { encoding: 'utf8' }));
+// The native side runs as a child that measures on request, so that native and WebAssembly
+// rounds alternate and see the same machine load.
+const nativeChild = spawn(nativeBench, [inputsFile], { stdio: ['pipe', 'pipe', 'inherit'] });
+const nativeLines = createInterface({ input: nativeChild.stdout })[Symbol.asyncIterator]();
+const nextNative = async () => JSON.parse((await nativeLines.next()).value);
+const askNative = (command) => {
+  nativeChild.stdin.write(`${command}\n`);
+  return nextNative();
+};
+const native = await nextNative();
+const median = (list) => [...list].sort((x, y) => x - y)[Math.floor(list.length / 2)];
+const quantile = (list, q) => [...list].sort((x, y) => x - y)[Math.min(list.length - 1, Math.floor(q * list.length))];
 
 let ai = 0;
 let di = 0;
@@ -141,9 +153,23 @@ const batch = (fn, items, extra) => {
   const text = items.join('\n') + '\n';
   return measure(() => (sink += core.benchBatch(fn, text, extra, 4)), 800) / (4 * items.length);
 };
-wasm.batchParseAmount = batch('parseAmount', amounts, '');
-wasm.batchParseDate = batch('parseDate', dates, now);
-wasm.batchWorkingDaysYear = batch('workingDaysYear', years, 'NW');
+// Three alternating rounds; each figure is the median, each ratio the median of the rounds' ratios.
+const loopRounds = [];
+for (let r = 0; r < 3; r++) {
+  const n = await askNative('loops');
+  const w = {
+    batchParseAmount: batch('parseAmount', amounts, ''),
+    batchParseDate: batch('parseDate', dates, now),
+    batchWorkingDaysYear: batch('workingDaysYear', years, 'NW'),
+  };
+  loopRounds.push({ n, w });
+}
+const loopRatio = {};
+for (const key of ['batchParseAmount', 'batchParseDate', 'batchWorkingDaysYear']) {
+  wasm[key] = median(loopRounds.map((round) => round.w[key]));
+  native[key] = median(loopRounds.map((round) => round.n[key]));
+  loopRatio[key] = median(loopRounds.map((round) => round.w[key] / round.n[key]));
+}
 
 const js = {
   parseAmount: measure(() => (sink += parseAmountJs(amounts[ai++ % amounts.length]) || 0)),
@@ -162,8 +188,6 @@ const library = {
 };
 
 // ---- smart queries over 100,000 records ----
-const median = (list) => [...list].sort((x, y) => x - y)[Math.floor(list.length / 2)];
-const quantile = (list, q) => [...list].sort((x, y) => x - y)[Math.min(list.length - 1, Math.floor(q * list.length))];
 // Alternating rounds: each round runs A and B back to back, so both see the same machine load;
 // the ratio B/A is the median of the rounds' ratios, with the 10 % and 90 % quantiles.
 function paired(a, b, rounds = 31) {
@@ -224,6 +248,24 @@ for (const name of queryNames) {
   const pair = paired(() => (wasmHits = recordBatch.filter(q, now)), () => (jsHits = filterDocumentsJs(q, records, today)));
   smart[name] = { ...pair, wasmHits: wasmHits.length, jsHits: jsHits.length, same: JSON.stringify(wasmHits) === JSON.stringify(jsHits) };
 }
+// WebAssembly against native, evaluation only, in alternating rounds as above.
+const smartRounds = [];
+for (let r = 0; r < 3; r++) {
+  const n = await askNative('smart');
+  const w = {};
+  for (const name of queryNames) w[name] = measure(() => recordBatch.filter(queries[name], now), 1000);
+  smartRounds.push({ n, w });
+}
+nativeChild.stdin.end();
+const nativeSmart = {};
+for (const name of queryNames) {
+  nativeSmart[name] = {
+    ns: median(smartRounds.map((round) => round.n[name].ns)),
+    wasmNs: median(smartRounds.map((round) => round.w[name])),
+    ratio: median(smartRounds.map((round) => round.w[name] / round.n[name].ns)),
+    hits: smartRounds[0].n[name].hits,
+  };
+}
 recordBatch.release();
 const evalWasm = queryNames.reduce((sum, n) => sum + smart[n].a, 0);
 const evalJs = queryNames.reduce((sum, n) => sum + smart[n].b, 0);
@@ -232,9 +274,9 @@ const evalJs = queryNames.reduce((sum, n) => sum + smart[n].b, 0);
 const us = (ns) => (ns / 1000).toFixed(3);
 const ratio = (a, b) => (a / b).toFixed(2);
 const rows = [
-  ['parseAmount, loop inside the module: WebAssembly / native', us(wasm.batchParseAmount), us(native.batchParseAmount), ratio(wasm.batchParseAmount, native.batchParseAmount), '≤ 3', wasm.batchParseAmount <= 3 * native.batchParseAmount],
-  ['parseDate, loop inside the module: WebAssembly / native', us(wasm.batchParseDate), us(native.batchParseDate), ratio(wasm.batchParseDate, native.batchParseDate), '≤ 3', wasm.batchParseDate <= 3 * native.batchParseDate],
-  ['workingDays (1 year), loop inside: WebAssembly / native', us(wasm.batchWorkingDaysYear), us(native.batchWorkingDaysYear), ratio(wasm.batchWorkingDaysYear, native.batchWorkingDaysYear), '≤ 3', wasm.batchWorkingDaysYear <= 3 * native.batchWorkingDaysYear],
+  ['parseAmount, loop inside the module: WebAssembly / native', us(wasm.batchParseAmount), us(native.batchParseAmount), loopRatio.batchParseAmount.toFixed(2), '≤ 3', loopRatio.batchParseAmount <= 3],
+  ['parseDate, loop inside the module: WebAssembly / native', us(wasm.batchParseDate), us(native.batchParseDate), loopRatio.batchParseDate.toFixed(2), '≤ 3', loopRatio.batchParseDate <= 3],
+  ['workingDays (1 year), loop inside: WebAssembly / native', us(wasm.batchWorkingDaysYear), us(native.batchWorkingDaysYear), loopRatio.batchWorkingDaysYear.toFixed(2), '≤ 3', loopRatio.batchWorkingDaysYear <= 3],
   ['parseAmount, one call from JavaScript: WebAssembly / native', us(wasm.parseAmount), us(native.parseAmount), ratio(wasm.parseAmount, native.parseAmount), 'info', true],
   ['parseDate, one call from JavaScript: WebAssembly / native', us(wasm.parseDate), us(native.parseDate), ratio(wasm.parseDate, native.parseDate), 'info', true],
   ['workingDays (1 year), one call from JS: WebAssembly / native', us(wasm.workingDaysYear), us(native.workingDaysYear), ratio(wasm.workingDaysYear, native.workingDaysYear), 'info', true],
@@ -244,13 +286,13 @@ const rows = [
 ];
 for (const name of queryNames) {
   const m = smart[name];
-  const n = native.smart[name];
+  const n = nativeSmart[name];
   rows.push(
-    [`smart query "${name}", 100,000 records: WebAssembly / native`, us(m.a * 1e6), us(n.ns), ratio(m.a * 1e6, n.ns), '≤ 3', m.a * 1e6 <= 3 * n.ns],
+    [`smart query "${name}", 100,000 records: WebAssembly / native`, us(n.wasmNs), us(n.ns), n.ratio.toFixed(2), '≤ 3', n.ratio <= 3],
     [`smart query "${name}": JavaScript / WebAssembly (p10-p90 ${m.low.toFixed(1)}-${m.high.toFixed(1)})`, us(m.b * 1e6), us(m.a * 1e6), m.ratio.toFixed(2), '≥ 2', m.ratio >= 2],
   );
 }
-console.log('\nDomain core benchmark (best of repeated rounds; times in µs per call)\n');
+console.log('\nDomain core benchmark (best of repeated rounds, medians over alternating rounds where marked; times in µs per call)\n');
 const header = ['measurement', 'A µs', 'B µs', 'A/B', 'goal', 'met'];
 const table = [header, ...rows.map((r) => [r[0], r[1], r[2], r[3], r[4], ['info', 'baseline'].includes(r[4]) ? '–' : r[5] ? 'ja' : 'NEIN'])];
 const widths = header.map((_, i) => Math.max(...table.map((r) => String(r[i]).length)));
@@ -259,7 +301,7 @@ console.log(`\nstring in, string out from JavaScript (echo): ${us(wasm.echo)} µ
 console.log('\nsmart queries over 100,000 records (median of alternating rounds):');
 for (const name of queryNames) {
   const m = smart[name];
-  const agree = m.same && m.wasmHits === native.smart[name].hits ? 'same hits' : 'HITS DIFFER';
+  const agree = m.same && m.wasmHits === nativeSmart[name].hits ? 'same hits' : 'HITS DIFFER';
   console.log(`  ${name.padEnd(12)} ${JSON.stringify(queries[name])}: ${m.wasmHits} hits (${agree} in WebAssembly, native, JavaScript)`);
 }
 console.log(`loading 100,000 records into a WebAssembly batch (pack in JavaScript, copy, read; median ms):`);
