@@ -118,6 +118,10 @@ def run_once(kind, compositing, port, index):
         while ready_at["t"] is None and time.perf_counter() < deadline:
             time.sleep(0.01)
         ready = ready_at["t"]
+        # Same inner size as the host's window (1360 x 860), so both paint the same area.
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(proc.pid),
+                        "windowsize", "%@", "1360", "860"], timeout=10,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(SETTLE_S)
     parts = pss_by_process(tree(proc.pid))
     memory = sum(parts.values())
