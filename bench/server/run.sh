@@ -10,7 +10,7 @@ say() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 
 say "Building the server (release)"
 cmake --preset release -Wno-dev >/dev/null || exit 1
-cmake --build "$BUILD" --target quandel-server quandel-sse-clients -j "$(nproc)" >/dev/null || exit 1
+cmake --build "$BUILD" --target quandel-server quandel-sse-clients -j 2 >/dev/null || exit 1
 
 WORK="$(mktemp -d)"
 chmod 755 "$WORK"

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "identity/rate_limit.hpp"
+#include "identity/session_cache.hpp"
 #include "store/store.hpp"
 
 namespace quandel::identity {
 
-// Wall-clock time in milliseconds. Tests may pin it (only when the server runs in test mode), so
-// that TOTP steps, token expiry and ticket lifetimes can be checked without waiting.
+// Wall-clock time in milliseconds. Tests that run the server in their own process may pin it, so
+// that TOTP steps, token expiry and ticket lifetimes can be checked without waiting; no endpoint or
+// setting can.
 class Clock {
  public:
   using Source = std::function<std::int64_t()>;
@@ -33,9 +35,9 @@ struct Env {
   std::string signingKey;  // HMAC key of the sign-in tokens
   std::string secretKey;   // 32 bytes: encrypts stored secrets (TOTP)
   std::string publicUrl;   // base of links in mails, without trailing slash
-  bool testMode = false;   // enables the test clock endpoint
   bool signupOpen = true;
   Clock clock;
+  SessionCache sessions;
   RateLimiter limiter{store};  // counts in the store, so all instances share the limits
 };
 

@@ -135,13 +135,11 @@ http::Response loginFirstPassword(http::Request& req, Env& env) {
   });
 }
 
-http::Response me(http::Request&, Env& env, const Principal& p) {
-  return env.store->read([&](store::Tx& tx) {
-    return ok({{"user", userJson(tx, p.userId, p.tenantId)},
-               {"tenant", tenantJson(tx, p.tenantId)},
-               {"mustSetup2fa", p.mustSetup2fa},
-               {"mustPairDevice", p.mustPairDevice}});
-  });
+http::Response me(http::Request&, Env&, const Principal& p) {
+  return ok({{"user", p.facts->user},
+             {"tenant", p.facts->tenant},
+             {"mustSetup2fa", p.mustSetup2fa},
+             {"mustPairDevice", p.mustPairDevice}});
 }
 
 http::Response refresh(http::Request&, Env& env, const Principal& p) {

@@ -22,26 +22,40 @@ http::Response guarded(const std::function<http::Response()>& run) {
   }
 }
 
+namespace {
+// Reads leave the sessions alone; after any other call (committed by now) cached sessions are read
+// again, so that a sign-out, revocation or role change holds for the very next request.
+bool changesState(const std::string& method) { return method != "GET" && method != "HEAD"; }
+}  // namespace
+
 void Registrar::open(const std::string& method, const std::string& pattern, OpenHandler handler,
                      http::RouteOptions options) {
   auto env = env_;
+  const bool writes = changesState(method);
   router_.add(
       method, pattern,
-      [env, handler](http::Request& req) { return guarded([&] { return handler(req, *env); }); },
+      [env, handler, writes](http::Request& req) {
+        auto response = guarded([&] { return handler(req, *env); });
+        if (writes) env->sessions.invalidate();
+        return response;
+      },
       options);
 }
 
 void Registrar::signedIn(const std::string& method, const std::string& pattern,
                          SignedInHandler handler, http::RouteOptions options) {
   auto env = env_;
+  const bool writes = changesState(method);
   router_.add(
       method, pattern,
-      [env, handler](http::Request& req) {
-        return guarded([&] {
+      [env, handler, writes](http::Request& req) {
+        auto response = guarded([&] {
           auto auth = authenticate(req, *env);
-          if (auto* response = std::get_if<http::Response>(&auth)) return *response;
+          if (auto* refused = std::get_if<http::Response>(&auth)) return *refused;
           return handler(req, *env, std::get<Principal>(auth));
         });
+        if (writes) env->sessions.invalidate();
+        return response;
       },
       options);
 }

@@ -25,7 +25,6 @@ std::shared_ptr<Env> envFor(app::AppContext& context) {
     if (env->publicUrl.empty()) {
       env->publicUrl = "http://localhost:" + std::to_string(context.config.port);
     }
-    env->testMode = context.config.hasFlag("test");
     env->signupOpen = !context.config.hasFlag("signup-closed");
     auto now = context.now;
     env->clock.setSource([now] {
@@ -46,37 +45,7 @@ std::variant<Principal, http::Response> authenticate(http::Request& request,
   }
 }
 
-void addTestRoutes(Registrar& r) {
-  // Pins the server's clock so tests can step through TOTP windows and lifetimes.
-  r.open("POST", "/api/test/clock", [](http::Request& req, Env& env) {
-    auto body = bodyObject(req);
-    auto it = body.find("nowMs");
-    if (it == body.end() || it->is_null()) {
-      env.clock.unpin();
-    } else if (it->is_number_integer() && it->get<std::int64_t>() > 0) {
-      env.clock.pin(it->get<std::int64_t>());
-    } else {
-      reject(422, "invalid_field", "nowMs muss eine positive ganze Zahl sein.");
-    }
-    return ok({{"nowMs", env.clock.nowMs()}});
-  });
-  // The mail outbox, so tests can follow invitation and start-code mails.
-  r.open("GET", "/api/test/outbox", [](http::Request&, Env& env) {
-    return env.store->read([&](store::Tx& tx) {
-      auto items = nlohmann::json::array();
-      for (const auto& row :
-           tx.query("SELECT to_addr, kind, subject, body, tenant_id FROM mail_outbox ORDER BY "
-                    "created_at")) {
-        items.push_back({{"to", row.text(0)},
-                         {"kind", row.text(1)},
-                         {"subject", row.text(2)},
-                         {"body", row.text(3)},
-                         {"tenantId", row.text(4)}});
-      }
-      return ok({{"items", items}});
-    });
-  });
-}
+void sessionsChanged(app::AppContext& context) { envFor(context)->sessions.invalidate(); }
 
 void registerRoutes(http::Router& router, app::AppContext& context) {
   Registrar r(router, envFor(context));
@@ -87,7 +56,6 @@ void registerRoutes(http::Router& router, app::AppContext& context) {
   addSpaceRoutes(r);
   addProfileRoutes(r);
   addMemberRoutes(r);
-  if (envFor(context)->testMode) addTestRoutes(r);
 }
 
 }  // namespace quandel::identity

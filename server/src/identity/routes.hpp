@@ -19,6 +19,10 @@ void registerRoutes(quandel::http::Router& router, quandel::app::AppContext& con
 std::variant<Principal, http::Response> authenticate(http::Request& request,
                                                      quandel::app::AppContext& context);
 
+// Tells the sign-in check that sessions, memberships or roles changed outside the identity
+// endpoints (after the change has committed), so the next request reads them again.
+void sessionsChanged(quandel::app::AppContext& context);
+
 // The identity state of this context (store, keys, clock, limits); created on first use.
 std::shared_ptr<Env> envFor(quandel::app::AppContext& context);
 

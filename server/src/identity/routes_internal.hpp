@@ -12,6 +12,5 @@ void addInviteRoutes(Registrar& r);     // invitations
 void addSpaceRoutes(Registrar& r);      // spaces and switching
 void addProfileRoutes(Registrar& r);    // profile, avatar, appearance
 void addMemberRoutes(Registrar& r);     // members, start codes, own settings, team avatars
-void addTestRoutes(Registrar& r);       // test clock (test mode only)
 
 }  // namespace quandel::identity

@@ -42,24 +42,44 @@ std::variant<Principal, http::Response> authenticate(const http::Request& req, E
        sid = claims->value("sid", "");
   if (sub.empty() || tid.empty() || sid.empty()) return unauthorized();
 
-  auto row = env.store->read([&](store::Tx& tx) {
-    return tx.one(
-        "SELECT s.expires_at, s.revoked_at, u.developer, u.totp_secret, m.role, t.require_2fa "
-        "FROM sessions s JOIN users u ON u.id = s.user_id "
-        "JOIN memberships m ON m.user_id = u.id AND m.tenant_id = ? "
-        "JOIN tenants t ON t.id = m.tenant_id "
-        "WHERE s.id = ? AND s.user_id = ?",
-        {tid, sid, sub});
-  });
-  if (!row || !row->isNull(1) || row->integer(0) <= env.clock.nowMs()) return unauthorized();
+  // The session, the membership and the answer of /api/auth/me in one read, kept for the next
+  // calls.
+  const auto key = sid + '\n' + tid + '\n' + sub;
+  auto facts = env.sessions.find(key);
+  if (!facts) {
+    const auto generation = env.sessions.generation();
+    facts = env.store->read([&](store::Tx& tx) -> SessionCache::Facts {
+      auto row = tx.one(
+          "SELECT s.expires_at, s.revoked_at, u.developer, u.totp_secret, m.role, t.require_2fa "
+          "FROM sessions s JOIN users u ON u.id = s.user_id "
+          "JOIN memberships m ON m.user_id = u.id AND m.tenant_id = ? "
+          "JOIN tenants t ON t.id = m.tenant_id "
+          "WHERE s.id = ? AND s.user_id = ?",
+          {tid, sid, sub});
+      if (!row || !row->isNull(1)) return nullptr;
+      auto f = std::make_shared<SessionFacts>();
+      f->expiresAt = row->integer(0);
+      f->developer = row->boolean(2);
+      f->totpEnabled = !row->isNull(3);
+      f->role = row->text(4);
+      f->tenantRequires2fa = row->boolean(5);
+      f->user = userJson(tx, sub, tid);
+      f->tenant = tenantJson(tx, tid);
+      return f;
+    });
+    if (!facts) return unauthorized();
+    env.sessions.put(key, generation, facts);
+  }
+  if (facts->expiresAt <= env.clock.nowMs()) return unauthorized();
 
   Principal p;
   p.userId = sub;
   p.tenantId = tid;
   p.sessionId = sid;
-  p.developer = row->boolean(2);
-  p.role = row->text(4);
-  p.mustSetup2fa = row->boolean(5) && p.isAdmin() && row->isNull(3);
+  p.developer = facts->developer;
+  p.role = facts->role;
+  p.mustSetup2fa = facts->tenantRequires2fa && p.isAdmin() && !facts->totpEnabled;
+  p.facts = facts;
   if (p.setupPending() && !allowedDuringSetup(req.method, req.path)) {
     return http::Response::error(
         403, "setup_required",

@@ -8,6 +8,7 @@
 
 #include "http/message.hpp"
 #include "identity/env.hpp"
+#include "identity/session_cache.hpp"
 
 namespace quandel::identity {
 
@@ -19,6 +20,7 @@ struct Principal {
   bool developer = false;
   bool mustSetup2fa = false;
   bool mustPairDevice = false;
+  SessionCache::Facts facts;  // user and tenant as the session saw them
   bool setupPending() const { return mustSetup2fa || mustPairDevice; }
   bool isAdmin() const { return role == "owner" || role == "admin"; }
   bool canWrite() const { return role != "guest"; }
@@ -28,8 +30,9 @@ struct Principal {
 bool allowedDuringSetup(const std::string& method, const std::string& path);
 
 // Checks the bearer token, its session (not revoked, not past its absolute lifetime) and the
-// membership in the token's tenant on every call. Answers 401 for anything wrong with the sign-in
-// and 403 `setup_required` outside the allowlist while setup is pending.
+// membership in the token's tenant on every call (from the session cache when nothing changed).
+// Answers 401 for anything wrong with the sign-in and 403 `setup_required` outside the allowlist
+// while setup is pending.
 std::variant<Principal, http::Response> authenticate(const http::Request& req, Env& env);
 
 struct NewSession {

@@ -91,7 +91,7 @@ TEST_P(AccountsHttp, InvitationsAreBoundSingleUseAndExpire) {
   EXPECT_EQ(call("POST", "/api/invites", {{"email", "ben@example.de"}}, token).status, 409)
       << "already a member";
 
-  auto mails = call("GET", "/api/test/outbox").body["items"];
+  auto mails = server_->outbox();
   bool mailed = false;
   for (const auto& m : mails) {
     mailed |= m["kind"] == "invite" && m["to"] == "ben@example.de" &&

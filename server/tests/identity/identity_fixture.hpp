@@ -1,5 +1,5 @@
-// A started server per test, on the backend of the test parameter, with its clock pinned so that
-// one-time codes and lifetimes are deterministic.
+// A started server per test, called over HTTP, on the backend of the test parameter, with its clock
+// pinned so that one-time codes and lifetimes are deterministic.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +8,9 @@
 #include <string>
 
 #include "identity/crypto.hpp"
-#include "identity/server_process.hpp"
 #include "identity/tokens.hpp"
+#include "support/german_text.hpp"
+#include "support/identity_server.hpp"
 
 namespace quandel::testing {
 
@@ -33,7 +34,7 @@ class IdentityHttp : public ::testing::TestWithParam<Backend> {
   }
 
   void pinClock(std::int64_t ms) {
-    ASSERT_EQ(call("POST", "/api/test/clock", {{"nowMs", ms}}).status, 200);
+    server_->pinClock(ms);
     now_ = ms;
   }
   std::int64_t now_ = kT0;

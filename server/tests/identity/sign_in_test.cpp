@@ -169,12 +169,101 @@ TEST_P(IdentityHttp, StatusRulesOfSignInAndSignedInCalls) {
     auto answer = call(c.method, c.path, c.body, c.token);
     EXPECT_EQ(answer.status, c.status) << answer.raw;
     EXPECT_EQ(answer.errorCode(), c.code);
-    EXPECT_FALSE(answer.errorMessage().empty()) << "every error carries a German message";
+    ASSERT_TRUE(answer.body.is_object() && answer.body["error"].is_object()) << answer.raw;
+    EXPECT_TRUE(looksGerman(answer.errorMessage())) << "shown to the user: " << answer.raw;
   }
   EXPECT_EQ(login("anna@example.de", "falsch-falsch").errorMessage(),
             "E-Mail oder Passwort stimmt nicht.");
+  EXPECT_EQ(call("GET", "/api/auth/me", nullptr, token).status, 200)
+      << "none of the refusals above ended the session";
   EXPECT_EQ(call("GET", "/api/auth/microsoft/available").body, json({{"available", false}}));
   EXPECT_EQ(call("GET", "/api/auth/microsoft/link", nullptr, token).body["configured"], false);
+  // A day without refresh: the token is past its expiry and the sign-in ends.
+  pinClock(kT0 + 24 * 3600'000 + 1000);
+  auto expired = call("GET", "/api/auth/me", nullptr, token);
+  EXPECT_EQ(expired.status, 401);
+  EXPECT_EQ(expired.errorCode(), "unauthorized");
+}
+
+// What the HTTP layer decides before any handler runs, on the identity endpoints themselves.
+TEST_P(IdentityHttp, TransportRulesHoldOnIdentityEndpoints) {
+  std::string token = ownerSession("anna@example.de")["token"];
+  const std::string jsonType = "application/json";
+  const std::string huge =
+      json({{"email", "anna@example.de"}, {"password", std::string(1 << 20, 'x')}}).dump();
+  struct Case {
+    const char* what;
+    std::string method, path, body;
+    std::map<std::string, std::string> headers;
+    int status;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"sign-in as a form",
+       "POST",
+       "/api/auth/login",
+       "email=a&password=b",
+       {{"Content-Type", "application/x-www-form-urlencoded"}},
+       415,
+       "unsupported_type"},
+      {"sign-in over 1 MB",
+       "POST",
+       "/api/auth/login",
+       huge,
+       {{"Content-Type", jsonType}},
+       413,
+       "too_large"},
+      {"broken JSON",
+       "POST",
+       "/api/auth/login",
+       "{\"email\":",
+       {{"Content-Type", jsonType}},
+       400,
+       "invalid_json"},
+      {"unknown endpoint", "GET", "/api/auth/nirgends", "", {}, 404, "not_found"},
+      {"wrong method",
+       "DELETE",
+       "/api/auth/me",
+       "",
+       {{"Authorization", "Bearer " + token}},
+       405,
+       "method_not_allowed"},
+      {"lower-case scheme is no bearer token",
+       "GET",
+       "/api/auth/me",
+       "",
+       {{"Authorization", "bearer"}},
+       401,
+       "unauthorized"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto answer = server_->callRaw(c.method, c.path, c.body, c.headers);
+    EXPECT_EQ(answer.status, c.status) << answer.raw;
+    EXPECT_EQ(answer.errorCode(), c.code);
+    EXPECT_TRUE(looksGerman(answer.errorMessage())) << answer.raw;
+    EXPECT_EQ(answer.headers["content-type"].rfind(jsonType, 0), 0u);
+  }
+
+  // The desktop host's origin may call the sign-in from its own page; a foreign origin gets no
+  // CORS permission for it.
+  auto preflight = server_->callRaw("OPTIONS", "/api/auth/login", "",
+                                    {{"Origin", "app://main"},
+                                     {"Access-Control-Request-Method", "POST"},
+                                     {"Access-Control-Request-Headers", "content-type"}});
+  EXPECT_EQ(preflight.status, 204);
+  EXPECT_EQ(preflight.headers["access-control-allow-origin"], "app://main");
+  EXPECT_NE(preflight.headers["access-control-allow-headers"].find("Authorization"),
+            std::string::npos);
+  for (const auto& [origin, allowed] : std::vector<std::pair<std::string, bool>>{
+           {"app://main", true}, {"https://evil.example", false}}) {
+    SCOPED_TRACE(origin);
+    auto signIn = server_->call("POST", "/api/auth/login",
+                                {{"email", "anna@example.de"}, {"password", kPassword}}, "",
+                                {{"Origin", origin}});
+    EXPECT_EQ(signIn.status, 200);
+    EXPECT_EQ(signIn.headers.count("access-control-allow-origin"), allowed ? 1u : 0u);
+  }
 }
 
 TEST_P(IdentityHttp, RolesGuardAdminEndpoints) {
@@ -200,6 +289,15 @@ TEST_P(IdentityHttp, RolesGuardAdminEndpoints) {
              miaToken);
     EXPECT_EQ(answer.status, 403);
   }
+  // Changes to a member hold for the member's very next call, whatever was seen just before.
+  std::string miaId = mia.body["userId"];
+  EXPECT_EQ(call("GET", "/api/auth/me", nullptr, miaToken).body["user"]["role"], "member");
+  ASSERT_EQ(call("PATCH", "/api/members/" + miaId, {{"role", "admin"}}, token).status, 200);
+  EXPECT_EQ(call("GET", "/api/auth/me", nullptr, miaToken).body["user"]["role"], "admin");
+  EXPECT_EQ(call("GET", "/api/invites", nullptr, miaToken).status, 200);
+  ASSERT_EQ(call("DELETE", "/api/members/" + miaId, nullptr, token).status, 204);
+  EXPECT_EQ(call("GET", "/api/auth/me", nullptr, miaToken).status, 401);
+
   // The last owner stays an owner.
   auto demote = call("PATCH", "/api/members/" + owner["user"]["id"].get<std::string>(),
                      {{"role", "member"}}, token);
@@ -217,9 +315,8 @@ TEST_P(IdentityHttp, StartCodeLeadsToFirstPassword) {
   std::string loginName = member.body["loginName"], startCode = member.body["startCode"];
   EXPECT_EQ(loginName, "muster-gmbh.joerg.mueller");
 
-  auto outbox = call("GET", "/api/test/outbox");
   bool mailed = false;
-  for (const auto& m : outbox.body["items"]) {
+  for (const auto& m : server_->outbox()) {
     mailed |= m["kind"] == "start-code" && m["to"] == "joerg@example.de" &&
               m["body"].get<std::string>().find(startCode) != std::string::npos;
   }
@@ -316,11 +413,36 @@ TEST_P(IdentityHttp, RequiredSecondFactorBlocksUntilSetupIsComplete) {
 
   auto relogin = login("anna@example.de");
   EXPECT_EQ(relogin.body["mustSetup2fa"], true);
-  auto blocked = call("GET", "/api/spaces", nullptr, token);
-  EXPECT_EQ(blocked.status, 403);
-  EXPECT_EQ(blocked.errorCode(), "setup_required");
-  for (auto path : {"/api/auth/me", "/api/auth/2fa", "/api/profile"}) {
-    EXPECT_EQ(call("GET", path, nullptr, token).status, 200) << path;
+  // The session already open learns of the demand on its next call, not only at the next sign-in.
+  struct Case {
+    std::string method, path;
+    json body;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"GET", "/api/auth/me", nullptr, true},
+      {"GET", "/api/auth/2fa", nullptr, true},
+      {"GET", "/api/profile", nullptr, true},
+      {"GET", "/api/health", nullptr, true},
+      {"POST", "/api/auth/refresh", json::object(), true},
+      {"GET", "/api/spaces", nullptr, false},
+      {"GET", "/api/members", nullptr, false},
+      {"GET", "/api/invites", nullptr, false},
+      {"PUT", "/api/profile", {{"salutation", "sie"}}, false},
+      {"PUT", "/api/people/me/settings", {{"digestMail", true}}, false},
+      {"POST", "/api/spaces/personal", json::object(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.path);
+    auto answer = call(c.method, c.path, c.body, token);
+    if (c.allowed) {
+      EXPECT_NE(answer.status, 403) << answer.raw;
+      EXPECT_LT(answer.status, 300) << answer.raw;
+    } else {
+      EXPECT_EQ(answer.status, 403);
+      EXPECT_EQ(answer.errorCode(), "setup_required");
+      EXPECT_TRUE(looksGerman(answer.errorMessage())) << answer.errorMessage();
+    }
   }
   auto incomplete = call("POST", "/api/auth/setup/complete", json::object(), token);
   EXPECT_EQ(incomplete.status, 409);
@@ -360,6 +482,14 @@ TEST_P(IdentityHttp, SessionsEndOnLogoutLifetimeAndSecurityChanges) {
   std::string d = login("anna@example.de", "ein-neues-passwort").body["token"];
   enable2fa(c);
   EXPECT_EQ(call("GET", "/api/auth/me", nullptr, d).status, 401);
+  EXPECT_EQ(call("GET", "/api/auth/me", nullptr, c).status, 200);
+
+  // A wrong code on a signed-in call is refused without ending the session.
+  for (const std::string& wrong : std::vector<std::string>{"000000", "ABCD-EFGH-IJKL"}) {
+    auto off = call("POST", "/api/auth/2fa/disable", {{"code", wrong}}, c);
+    EXPECT_EQ(off.status, 422) << wrong;
+    EXPECT_EQ(off.errorCode(), "invalid_code");
+  }
   EXPECT_EQ(call("GET", "/api/auth/me", nullptr, c).status, 200);
 
   // Refreshing every 20 hours keeps a session going, but never past its absolute 30 days.

@@ -1,6 +1,7 @@
 #include "support/test_server.hpp"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +28,7 @@ std::optional<std::string> testPostgresUrl() {
 
 std::uint16_t freePort() {
   boost::asio::io_context io;
-  boost::asio::ip::tcp::acceptor acceptor(
-      io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
   return acceptor.local_endpoint().port();
 }
 
@@ -37,7 +37,6 @@ InProcessServer::InProcessServer(EnvMap env, std::function<void(app::App&)> setu
                    {"QUANDEL_BIND", "127.0.0.1"},
                    {"QUANDEL_DATA_DIR", dataDir_.str()},
                    {"QUANDEL_ACCESS_LOG", "0"},
-                   {"QUANDEL_FLAGS", "test"},
                    {"QUANDEL_IO_THREADS", "2"},
                    {"QUANDEL_WORKER_THREADS", "4"}};
   for (auto& [k, v] : env) values[k] = v;
@@ -72,28 +71,40 @@ ChildServer::ChildServer(EnvMap env, std::vector<std::string> args) {
   values["QUANDEL_PORT"] = std::to_string(port_);
   values["QUANDEL_BIND"] = "127.0.0.1";
   values["QUANDEL_DATA_DIR"] = dataDir_.str();
-  values["QUANDEL_FLAGS"] = "test";
   values["QUANDEL_WEB_ROOT"] = dataDir_.str() + "/no-web-root";
   for (auto& [k, v] : env) values[k] = v;
 
-  std::vector<std::string> envStrings;
-  for (auto& [k, v] : values) envStrings.push_back(k + "=" + v);
+  for (auto& [k, v] : values) envStrings_.push_back(k + "=" + v);
+  argStrings_ = {QUANDEL_SERVER_BINARY};
+  argStrings_.insert(argStrings_.end(), args.begin(), args.end());
+  spawn();
+}
+
+void ChildServer::restart() {
+  if (pid_ > 0) throw std::runtime_error("quandel-server still runs");
+  spawn();
+}
+
+void ChildServer::spawn() {
   std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
+  for (auto& s : envStrings_) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::string binary = QUANDEL_SERVER_BINARY;
-  std::vector<std::string> argStrings = {binary};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (auto& s : argStrings) argv.push_back(s.data());
+  for (auto& s : argStrings_) argv.push_back(s.data());
   argv.push_back(nullptr);
   const std::string log = logPath();
 
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    if (!std::freopen(log.c_str(), "w", stderr)) _exit(126);
-    ::execve(binary.c_str(), argv.data(), envp.data());
+    // Ends with the test run, even when the test process dies first.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Appends, so the log of a run before a restart stays readable; the test's own output stays
+    // the test's.
+    if (!std::freopen(log.c_str(), "a", stderr) || !std::freopen("/dev/null", "w", stdout)) {
+      _exit(126);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
 

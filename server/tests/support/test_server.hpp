@@ -61,8 +61,14 @@ class ChildServer {
   // it did not end in time (it is killed then).
   int stop(int signal, int timeoutMs = 15000);
   bool running() const { return pid_ > 0; }
+  // Starts the binary again with the same settings, data directory and port (after stop()).
+  void restart();
 
  private:
+  void spawn();
+
+  std::vector<std::string> envStrings_;
+  std::vector<std::string> argStrings_;
   TempDir dataDir_;
   TempDir logDir_;
   pid_t pid_ = -1;
