@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/access_log.hpp"
+#include "app/cache_policy.hpp"
 #include "app/foundation_routes.hpp"
 #include "util/log.hpp"
 
@@ -22,7 +23,8 @@ namespace quandel::app {
 namespace fs = std::filesystem;
 
 App::App(Config config, const EnvLookup& env)
-    : context_{config, loadSecrets(config, env), hub_, [] { return std::chrono::system_clock::now(); }, nullptr},
+    : context_{config, loadSecrets(config, env), hub_,
+               [] { return std::chrono::system_clock::now(); }, nullptr},
       cors_(config.allowedOrigins),
       site_(config.webRoot) {
 #ifdef QUANDEL_HAS_STORE
@@ -56,7 +58,9 @@ std::uint16_t App::start() {
   hooks.finish = [this](const http::Request& request, http::Response& response) {
     cors_.decorate(request, response);
     if (request.path.rfind("/api/", 0) == 0 && !response.header("Cache-Control")) {
-      response.headers.emplace_back("Cache-Control", "no-store");
+      response.headers.emplace_back(
+          "Cache-Control",
+          std::string(apiCacheControl(request.method, response.status, request.path)));
     }
   };
   if (config.accessLog) hooks.log = logAccess;
