@@ -193,22 +193,30 @@ describe.skipIf(!bin)('Quandel in the browser', () => {
     });
     if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) await page.reload();
     await page.waitForFunction(() => !!navigator.serviceWorker.controller);
-    // The server marks its answers "no-store", so the worker keeps none of them by itself. The copy
-    // of the spaces list is put where the worker would have stored it (same key, stamped a minute
-    // ago); from there on it is the worker that answers with it and the page that shows its age.
+    // The worker keeps the spaces list by itself (the server lets it store that read privately).
+    // Its copy is then dated a minute back, so the page has to show its age once offline.
     const authorization = page.waitForRequest((r) => r.url().endsWith('/api/spaces') && !!r.headers().authorization).then((r) => r.headers().authorization);
     await page.goto(url('/einstellungen/konto'));
     const spaces = page.getByRole('list', { name: 'Bereiche' });
     await spaces.getByRole('button', { name: new RegExp(owner.company) }).waitFor();
     await expect(page.getByText(/Zuletzt gespeicherter Stand/).count()).resolves.toBe(0);
-    await page.evaluate(async (auth) => {
-      const live = await fetch('/api/spaces', { headers: { Authorization: auth } });
+    const stored = await page.evaluate(async (auth) => {
       const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(auth)));
       const key = new URL('/api/spaces', location.origin);
       key.searchParams.set('__sw_u', Array.from(hash.slice(0, 12), (b) => b.toString(16).padStart(2, '0')).join(''));
-      const headers = { 'Content-Type': 'application/json', 'X-Plimsa-Cached-At': String(Date.now() - 60_000) };
-      await (await caches.open('plimsa-api-v1')).put(key.toString(), new Response(await live.text(), { status: 200, headers }));
+      const cache = await caches.open('plimsa-api-v1');
+      let copy: Response | undefined;
+      for (let i = 0; i < 50 && !copy; i++) {
+        copy = await cache.match(key.toString());
+        if (!copy) await new Promise((r) => setTimeout(r, 100));
+      }
+      if (!copy) return false;
+      const headers = new Headers(copy.headers);
+      headers.set('X-Plimsa-Cached-At', String(Date.now() - 60_000));
+      await cache.put(key.toString(), new Response(await copy.text(), { status: 200, headers }));
+      return true;
     }, await authorization);
+    expect(stored).toBe(true);
     await ownerContext.setOffline(true);
     try {
       await page.goto(url('/ablage'));
