@@ -20,6 +20,6 @@ shell_e2e() {
 
 shell_test() {
   [ -d "$ROOT/web/tests/shell" ] || return 0
-  stage "shell (Vitest)" bash -c "cd '$ROOT/web' && npx vitest run --project dom tests/shell"
+  # The shell's unit tests run with the web stage's Vitest run (its dom project covers tests/shell).
   stage "shell (chromium end-to-end)" shell_e2e
 }
