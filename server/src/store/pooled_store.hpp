@@ -51,34 +51,55 @@ class PooledStore final : public Store {
  public:
   using Connect = typename ConnectionPool<Conn>::Factory;
   PooledStore(Connect connect, std::size_t maxConnections)
-      : pool_(std::move(connect), maxConnections) {}
+      : pool_(std::move(connect), maxConnections), maxConnections_(maxConnections) {}
   Dialect dialect() const override { return Conn::kDialect; }
 
  protected:
   void run(Mode mode, const std::function<void(Tx&)>& fn) override {
-    auto lease = pool_.acquire();
-    if (lease->broken()) {
-      lease.markBroken();
-      throw Error("database connection lost");
-    }
-    lease->begin(mode);
-    try {
-      ConnectionTx<Conn> tx(*lease);
-      fn(tx);
-      lease->commit();
-    } catch (...) {
-      try {
-        lease->rollback();
-      } catch (const Error&) {
-        lease.markBroken();
+    // After a database restart every idle connection may be dead; each is dropped in turn.
+    for (std::size_t attempt = 0;; ++attempt) {
+      auto lease = pool_.acquire();
+      if (!started(lease, mode)) {
+        if (attempt < maxConnections_) continue;
+        throw Error("database connection lost");
       }
-      if (lease->broken()) lease.markBroken();
-      throw;
+      try {
+        ConnectionTx<Conn> tx(*lease);
+        fn(tx);
+        lease->commit();
+      } catch (...) {
+        try {
+          lease->rollback();
+        } catch (const Error&) {
+          lease.markBroken();
+        }
+        if (lease->broken()) lease.markBroken();
+        throw;
+      }
+      return;
     }
   }
 
  private:
+  using Lease = typename ConnectionPool<Conn>::Lease;
+
+  // Opens the transaction; false when the connection turned out dead. Nothing has run on it yet,
+  // so the caller may safely try another one.
+  static bool started(Lease& lease, Mode mode) {
+    try {
+      if (!lease->broken()) {
+        lease->begin(mode);
+        return true;
+      }
+    } catch (const Error&) {
+      if (!lease->broken()) throw;
+    }
+    lease.markBroken();
+    return false;
+  }
+
   ConnectionPool<Conn> pool_;
+  std::size_t maxConnections_;
 };
 
 // Creates the pooled store and opens one connection at once, so that a bad address or path shows

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <latch>
 #include <thread>
 
 #include "store/open.hpp"
@@ -156,6 +158,45 @@ TEST_P(StoreTest, AcknowledgedWriteSurvivesSigkill) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          backendName);
+
+// The database drops every idle connection (a restart, an idle timeout): the next transaction
+// must get a fresh connection instead of failing once per dead one.
+TEST(StorePostgres, ReplacesConnectionsTheServerDropped) {
+  QUANDEL_SKIP_WITHOUT(Backend::Postgres);
+  auto db = freshDatabase(Backend::Postgres);
+  auto pooled = store::openPostgres(db.databaseUrl, 3);
+  std::latch inside(3);
+  std::vector<std::thread> warm;
+  for (int i = 0; i < 3; ++i) {
+    warm.emplace_back([&] { pooled->read([&](Tx&) { inside.arrive_and_wait(); }); });
+  }
+  for (auto& t : warm) t.join();
+
+  auto admin = store::openPostgres(db.databaseUrl, 1);
+  auto others = [&] {
+    return admin->read([](Tx& tx) {
+      return tx
+          .one(
+              "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid "
+              "<> pg_backend_pid()")
+          ->integer(0);
+    });
+  };
+  ASSERT_EQ(others(), 3);
+  admin->read([](Tx& tx) {
+    tx.query(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+        "current_database() AND pid <> pg_backend_pid()");
+  });
+  for (int i = 0; i < 100 && others() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(others(), 0);
+
+  EXPECT_NO_THROW(
+      pooled->transaction([](Tx& tx) { tx.exec("CREATE TABLE after_restart (id TEXT)"); }));
+  EXPECT_EQ(pooled->read([](Tx& tx) { return tx.one("SELECT 1")->integer(0); }), 1);
+}
 
 TEST(StorePlaceholders, NumbersOnlyPlaceholdersOutsideQuotes) {
   struct Case {
