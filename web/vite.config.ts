@@ -107,6 +107,12 @@ function preloadFirstScreens(): Plugin {
 
 export default defineConfig({
   plugins: [vue(), legalPagesPlugin(), publicIndexEntry(), preloadCoreWasm(), preloadFirstScreens(), serviceWorkerPlugin()],
+  define: {
+    // No component uses the options API, and production builds carry no devtools hooks.
+    __VUE_OPTIONS_API__: 'false',
+    __VUE_PROD_DEVTOOLS__: 'false',
+    __VUE_PROD_HYDRATION_MISMATCH_DETAILS__: 'false',
+  },
   resolve: {
     alias: Object.entries(aliases).map(([find, replacement]) => ({ find, replacement })),
   },

@@ -73,25 +73,25 @@ const PROBE = `
   });
 `;
 
-async function measure(browser, url) {
-  const samples = [];
-  for (let i = 0; i < RUNS; i++) {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.addInitScript(PROBE);
-    await page.goto(url);
-    const m = await page.evaluate(() => window.__mounted);
-    await page.waitForTimeout(50);
-    const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? performance.getEntriesByName('first-paint')[0]?.startTime ?? null);
-    // The document itself counts as part of the first screen too.
-    const doc = await page.evaluate(() => performance.getEntriesByType('navigation')[0]?.encodedBodySize ?? 0);
-    // The start-up steps the main module marks on its way to the mount (absent for the starter).
-    const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').filter((e) => e.name.startsWith('boot:')).map((e) => [e.name, e.startTime])));
-    const resources = await page.evaluate(() => performance.getEntriesByType('resource').map((r) => ({ name: r.name, end: r.responseEnd })));
-    const mainScript = resources.find((r) => /\/assets\/index-[^/]*\.js$/.test(r.name))?.end ?? null;
-    samples.push({ ...m, paint, doc, mainScript, ...marks });
-    await context.close();
-  }
+async function sample(browser, url) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.addInitScript(PROBE);
+  await page.goto(url);
+  const m = await page.evaluate(() => window.__mounted);
+  await page.waitForTimeout(50);
+  const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? performance.getEntriesByName('first-paint')[0]?.startTime ?? null);
+  // The document itself counts as part of the first screen too.
+  const doc = await page.evaluate(() => performance.getEntriesByType('navigation')[0]?.encodedBodySize ?? 0);
+  // The start-up steps the main module marks on its way to the mount (absent for the starter).
+  const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').filter((e) => e.name.startsWith('boot:')).map((e) => [e.name, e.startTime])));
+  const resources = await page.evaluate(() => performance.getEntriesByType('resource').map((r) => ({ name: r.name, end: r.responseEnd })));
+  const mainScript = resources.find((r) => /\/assets\/index-[^/]*\.js$/.test(r.name))?.end ?? null;
+  await context.close();
+  return { ...m, paint, doc, mainScript, ...marks };
+}
+
+function summary(samples) {
   const median = (k) => {
     const v = samples.map((s) => s[k]).filter((x) => typeof x === 'number').sort((a, b) => a - b);
     return v.length ? v[Math.floor(v.length / 2)] : NaN;
@@ -100,6 +100,15 @@ async function measure(browser, url) {
     js: median('js'), css: median('css'), doc: median('doc'), paint: median('paint'), mounted: median('mounted'),
     steps: ['mainScript', 'boot:start', 'boot:core', 'boot:settings', 'boot:auth', 'boot:router'].map((k) => [k, median(k)]),
   };
+}
+
+// The pages take turns within every round, so a change in the machine's load hits all of them alike.
+async function measureInTurns(browser, urls) {
+  const samples = urls.map(() => []);
+  for (let i = 0; i < RUNS; i++) {
+    for (const [k, url] of urls.entries()) samples[k].push(await sample(browser, url));
+  }
+  return samples.map(summary);
 }
 
 const starterOut = resolve(root, 'bench/out/starter-dist');
@@ -115,15 +124,15 @@ await build({
 });
 if (!existsSync(resolve(web, 'dist/index.html'))) throw new Error('web/dist fehlt: erst bauen');
 
-const [app, starter] = await Promise.all([serve(resolve(web, 'dist')), serve(starterOut)]);
+// QUANDEL_BENCH_WEB_BEFORE names earlier builds of the app (separated by ":") to measure in the same rounds.
+const beforeDirs = (process.env.QUANDEL_BENCH_WEB_BEFORE ?? '').split(':').filter(Boolean);
+const servers = await Promise.all([serve(resolve(web, 'dist')), serve(starterOut), ...beforeDirs.map((d) => serve(d))]);
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ARGS });
 // Warm up chromium itself once so the first sample is not the browser's own start.
-await measure(browser, starter.url).catch(() => null);
-const a = await measure(browser, `${app.url}/`);
-const s = await measure(browser, `${starter.url}/`);
+await sample(browser, servers[1].url).catch(() => null);
+const [a, s, ...before] = await measureInTurns(browser, servers.map((x) => `${x.url}/`));
 await browser.close();
-app.close();
-starter.close();
+for (const x of servers) x.close();
 
 const kb = (b) => `${(b / 1024).toFixed(1)} KB`;
 const ms = (t) => `${t.toFixed(0)} ms`;
@@ -151,5 +160,11 @@ const STEP_LABELS = {
 };
 for (const [k, v] of a.steps) if (Number.isFinite(v)) console.log(`${STEP_LABELS[k].padEnd(42)} ${ms(v)}`);
 console.log(`${'App eingehängt'.padEnd(42)} ${ms(a.mounted)}`);
+for (const [i, b] of before.entries()) {
+  console.log(`\nFrüherer Stand (${beforeDirs[i]}), in denselben Runden gemessen`);
+  console.log(`${'JavaScript vor dem ersten Bild (gzip)'.padEnd(42)} ${kb(b.js)}`);
+  console.log(`${'Erstes Bild'.padEnd(42)} ${ms(b.paint)} (${(b.paint / s.paint).toFixed(2)}× Vite+Vue)`);
+  console.log(`${'App eingehängt'.padEnd(42)} ${ms(b.mounted)} (${(b.mounted / s.mounted).toFixed(2)}× Vite+Vue)`);
+}
 const load = (await import('node:os')).loadavg().map((x) => x.toFixed(1)).join(' ');
 console.log(`\nLast der Maschine (loadavg 1/5/15 min): ${load}`);

@@ -29,6 +29,8 @@ export function createAppRouter(options: AppRouterOptions = {}): Router {
     routes: buildRoutes(),
     scrollBehavior(to, from, saved) {
       if (saved) return saved;
+      // A freshly loaded page is already at the top; scrolling there would force a layout before mount.
+      if (from === START_LOCATION) return false;
       if (to.path === from.path) return false;
       if (to.meta.chat && from.meta.chat) return false;
       return { top: 0 };

@@ -30,13 +30,13 @@ function slowConnection(): boolean {
 const SKIP = new Set(['login', 'dev-handbuch', 'dev-speicher', 'dev-betrieb', 'dev-komponenten']);
 
 /**
- * After mount, loads the modules of every signed-in screen one after another in idle time so later
- * navigation does not wait. Answers a function that stops it.
+ * After mount, loads the modules of every signed-in screen (and the given extra modules first) one
+ * after another in idle time so later navigation does not wait. Answers a function that stops it.
  */
-export function preloadInIdle(router: Router): () => void {
+export function preloadInIdle(router: Router, extra: readonly Loader[] = []): () => void {
   if (slowConnection()) return () => {};
   let stopped = false;
-  const queue: Loader[] = [];
+  const queue: Loader[] = [...extra];
   for (const r of router.getRoutes()) {
     if (r.meta.public || (r.name && SKIP.has(String(r.name)))) continue;
     const c = r.components?.default;

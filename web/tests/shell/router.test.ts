@@ -123,6 +123,29 @@ describe('redirects and unknown addresses', () => {
   });
 });
 
+describe('scroll on navigation', () => {
+  it('leaves a freshly loaded page alone, then scrolls to the top on a new screen but not for a query change', async () => {
+    const scrolls: unknown[] = [];
+    const before = window.scrollTo;
+    window.scrollTo = ((...args: unknown[]) => void scrolls.push(args[0])) as typeof window.scrollTo;
+    const settle = () => new Promise((r) => setTimeout(r, 0));
+    try {
+      const router = createAppRouter({ history: createMemoryHistory(), guard: guard({ signedIn: true }) });
+      await router.push('/notizen');
+      await settle();
+      expect(scrolls).toEqual([]);
+      await router.push('/notizen?q=miete');
+      await settle();
+      expect(scrolls).toEqual([]);
+      await router.push('/einstellungen/firma');
+      await settle();
+      expect(scrolls).toEqual([expect.objectContaining({ top: 0 })]);
+    } finally {
+      window.scrollTo = before;
+    }
+  });
+});
+
 describe('route assembly', () => {
   it('lets area rows replace base rows and keeps the first of duplicates', () => {
     const c = {} as never;
