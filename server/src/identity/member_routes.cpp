@@ -109,10 +109,26 @@ void requireMember(store::Tx& tx, const Principal& p, const std::string& userId)
   }
 }
 
+// A start code sets the password of the whole account. A company may only hand one out for an
+// account it created and that is used nowhere else; anybody with an account of their own (their
+// own company, a personal space, another company) keeps it in their own hands.
+void requireAccountOfThisCompany(store::Tx& tx, const Principal& p, const std::string& userId) {
+  auto home = tx.one("SELECT home_tenant_id FROM users WHERE id = ?", {userId});
+  bool elsewhere =
+      tx.one("SELECT 1 FROM memberships WHERE user_id = ? AND tenant_id <> ?", {userId, p.tenantId})
+          .has_value();
+  if (!home || home->isNull(0) || home->text(0) != p.tenantId || elsewhere) {
+    reject(409, "own_account",
+           "Diese Person nutzt ihr Konto auch außerhalb Deiner Firma. Einen Startcode kann "
+           "nur sie selbst bekommen: Bitte sie, ihr Passwort selbst zu ändern.");
+  }
+}
+
 http::Response startCode(http::Request& req, Env& env, const Principal& p) {
   auto userId = req.params["id"];
   auto code = env.store->transaction([&](store::Tx& tx) {
     requireMember(tx, p, userId);
+    requireAccountOfThisCompany(tx, p, userId);
     return issueStartCode(tx, env, p, userId);
   });
   return ok({{"startCode", code}});

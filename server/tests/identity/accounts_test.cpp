@@ -118,6 +118,17 @@ TEST_P(AccountsHttp, InvitationsAreBoundSingleUseAndExpire) {
   ASSERT_EQ(joined.status, 200) << joined.raw;
   EXPECT_EQ(joined.body["user"]["id"], doraId);
   EXPECT_EQ(joined.body["tenant"]["name"], "Muster GmbH");
+  // Her account is her own: the company that invited her cannot reset its password.
+  auto takeover = call("POST", "/api/members/" + doraId.get<std::string>() + "/start-code",
+                       json::object(), token);
+  EXPECT_EQ(takeover.status, 409) << takeover.raw;
+  EXPECT_EQ(login("dora@example.de").status, 200);
+  auto made = call("POST", "/api/members", {{"name", "Mia Neu"}, {"role", "member"}}, token);
+  ASSERT_EQ(made.status, 201) << made.raw;
+  auto again =
+      call("POST", "/api/members/" + made.body["userId"].get<std::string>() + "/start-code",
+           json::object(), token);
+  EXPECT_EQ(again.status, 200) << "an account the company made gets a new start code";
 
   auto list = call("GET", "/api/invites", nullptr, token);
   ASSERT_EQ(list.status, 200);
