@@ -9,14 +9,23 @@ std::string createTenant(store::Tx& tx, Env& env, const NewTenant& t) {
   auto id = newUuid();
   auto base = slugify(t.name);
   auto slug = base;
-  for (int n = 2; tx.one("SELECT 1 FROM tenants WHERE slug = ?", {slug}); ++n) {
-    slug = base + "-" + std::to_string(n);
+  int n = 2;
+  auto skipTaken = [&] {
+    while (tx.one("SELECT 1 FROM tenants WHERE slug = ?", {slug})) {
+      slug = base + "-" + std::to_string(n++);
+    }
+  };
+  skipTaken();
+  // Another sign-up with the same name may take the slug between the check and the insert (on
+  // PostgreSQL both run at once); then the next free number is used instead of failing.
+  while (
+      !tx.one("INSERT INTO tenants (id, kind, name, slug, sample_data, pack, created_at) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (slug) DO NOTHING RETURNING id",
+              {id, t.kind, t.name, slug, std::int64_t{t.sampleData}, store::optionalText(t.pack),
+               env.clock.nowMs()})) {
+    slug = base + "-" + std::to_string(n++);
+    skipTaken();
   }
-  tx.exec(
-      "INSERT INTO tenants (id, kind, name, slug, sample_data, pack, created_at) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {id, t.kind, t.name, slug, std::int64_t{t.sampleData}, store::optionalText(t.pack),
-       env.clock.nowMs()});
   return id;
 }
 

@@ -1,3 +1,6 @@
+#include <set>
+#include <thread>
+
 #include "identity/identity_fixture.hpp"
 
 namespace quandel::testing {
@@ -280,6 +283,34 @@ TEST_P(AccountsHttp, AccountsSurviveARestart) {
   server_->restart();
   pinClock(kT0);
   EXPECT_EQ(login("anna@example.de").status, 200);
+}
+
+TEST_P(AccountsHttp, CompaniesSignedUpAtOnceWithOneNameGetTheirOwnSlugs) {
+  constexpr int kCompanies = 4;
+  std::vector<ClientResponse> answers(kCompanies);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCompanies; ++i) {
+    threads.emplace_back([&, i] {
+      HttpClient client(server_->port());
+      answers[i] =
+          client.postJson("/api/auth/signup", {{"kind", "company"},
+                                               {"company", "Gleich GmbH"},
+                                               {"name", "Person " + std::to_string(i)},
+                                               {"email", "p" + std::to_string(i) + "@example.de"},
+                                               {"password", kPassword},
+                                               {"acceptTerms", true},
+                                               {"website", ""},
+                                               {"startedAt", now_ - 20000}});
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::set<std::string> slugs;
+  for (int i = 0; i < kCompanies; ++i) {
+    ASSERT_EQ(answers[i].status, 201) << answers[i].body;
+    auto session = login("p" + std::to_string(i) + "@example.de");
+    slugs.insert(session.body["tenant"]["slug"].get<std::string>());
+  }
+  EXPECT_EQ(slugs.size(), static_cast<std::size_t>(kCompanies));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccountsHttp,
