@@ -453,6 +453,19 @@ void Connection::dispatch() {
     finishHandler(runHandler());
     return;
   }
+  if (match_.route && match_.route->kind == RouteKind::Plain &&
+      match_.route->options.quickAnswer) {
+    std::optional<Response> quick;
+    try {
+      quick = match_.route->options.quickAnswer(request_);
+    } catch (const std::exception&) {
+      quick.reset();  // the worker pool runs the full handler and reports the failure
+    }
+    if (quick) {
+      finishHandler(std::move(quick));
+      return;
+    }
+  }
   if (core_.queued.fetch_add(1) >= core_.options.maxQueuedJobs) {
     --core_.queued;
     respond(errors::busy());

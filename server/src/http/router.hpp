@@ -16,9 +16,10 @@
 
 namespace quandel::http {
 
-// Answers a stream request: an error or other answer, or nullopt to open the stream. The handler may
-// keep the stream (for example hand it to the event hub) and send on it from any thread.
-using StreamHandler = std::function<std::optional<Response>(Request&, std::shared_ptr<EventStream>)>;
+// Answers a stream request: an error or other answer, or nullopt to open the stream. The handler
+// may keep the stream (for example hand it to the event hub) and send on it from any thread.
+using StreamHandler =
+    std::function<std::optional<Response>(Request&, std::shared_ptr<EventStream>)>;
 // Answers a multipart upload; the files are on disk already and removed after the handler returns.
 using UploadHandler = std::function<Response(Request&, Upload&)>;
 
@@ -34,6 +35,9 @@ struct RouteOptions {
   bool runInline = false;
   // Overrides the body limit of the mode (0 keeps it).
   std::size_t maxBodyBytes = 0;
+  // Tried on the network thread before the handler: answers at once when it can do so without
+  // blocking (say, from a cache), or nullopt to hand the request to the worker pool as usual.
+  std::function<std::optional<Response>(Request&)> quickAnswer = nullptr;
 };
 
 enum class RouteKind { Plain, Stream, Upload };

@@ -203,7 +203,7 @@ void addLoginRoutes(Registrar& r) {
   r.open("POST", "/api/auth/login", login);
   r.open("POST", "/api/auth/login/2fa", loginSecondFactor);
   r.open("POST", "/api/auth/login/password", loginFirstPassword);
-  r.signedIn("GET", "/api/auth/me", me);
+  r.signedInRead("/api/auth/me", me);
   r.signedIn("POST", "/api/auth/refresh", refresh);
   r.signedIn("POST", "/api/auth/logout", logout);
   r.signedIn("POST", "/api/auth/setup/complete", completeSetup);

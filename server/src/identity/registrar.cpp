@@ -60,6 +60,20 @@ void Registrar::signedIn(const std::string& method, const std::string& pattern,
       options);
 }
 
+void Registrar::signedInRead(const std::string& pattern, SignedInHandler handler) {
+  auto env = env_;
+  http::RouteOptions options;
+  options.quickAnswer = [env, handler](http::Request& req) -> std::optional<http::Response> {
+    auto auth = authenticateFromCache(req, *env);
+    if (!auth) return std::nullopt;
+    return guarded([&] {
+      if (auto* refused = std::get_if<http::Response>(&*auth)) return *refused;
+      return handler(req, *env, std::get<Principal>(*auth));
+    });
+  };
+  signedIn("GET", pattern, std::move(handler), std::move(options));
+}
+
 void Registrar::admin(const std::string& method, const std::string& pattern,
                       SignedInHandler handler, http::RouteOptions options) {
   signedIn(

@@ -26,6 +26,9 @@ class Registrar {
   // Any signed-in member of the token's tenant.
   void signedIn(const std::string& method, const std::string& pattern, SignedInHandler handler,
                 http::RouteOptions options = {});
+  // A signed-in read whose handler needs nothing but the cached session: answered on the network
+  // thread while the session is cached, on the worker pool otherwise.
+  void signedInRead(const std::string& pattern, SignedInHandler handler);
   // Owners and admins of the token's tenant only.
   void admin(const std::string& method, const std::string& pattern, SignedInHandler handler,
              http::RouteOptions options = {});

@@ -30,7 +30,10 @@ bool allowedDuringSetup(const std::string& method, const std::string& path) {
   return false;
 }
 
-std::variant<Principal, http::Response> authenticate(const http::Request& req, Env& env) {
+namespace {
+
+std::optional<std::variant<Principal, http::Response>> check(const http::Request& req, Env& env,
+                                                             bool cachedOnly) {
   auto header = req.header("authorization");
   if (!header || header->size() < 8 || header->compare(0, 7, "Bearer ") != 0) {
     return http::Response::error(401, "unauthorized", "Bitte melde Dich an.");
@@ -46,6 +49,7 @@ std::variant<Principal, http::Response> authenticate(const http::Request& req, E
   // calls.
   const auto key = sid + '\n' + tid + '\n' + sub;
   auto facts = env.sessions.find(key);
+  if (!facts && cachedOnly) return std::nullopt;
   if (!facts) {
     const auto generation = env.sessions.generation();
     facts = env.store->read([&](store::Tx& tx) -> SessionCache::Facts {
@@ -86,6 +90,17 @@ std::variant<Principal, http::Response> authenticate(const http::Request& req, E
         "Richte zuerst Dein Konto fertig ein – Deine Firma verlangt die Zwei-Schritt-Anmeldung.");
   }
   return p;
+}
+
+}  // namespace
+
+std::variant<Principal, http::Response> authenticate(const http::Request& req, Env& env) {
+  return *check(req, env, false);
+}
+
+std::optional<std::variant<Principal, http::Response>> authenticateFromCache(
+    const http::Request& req, Env& env) {
+  return check(req, env, true);
 }
 
 NewSession createSession(store::Tx& tx, Env& env, const std::string& userId) {

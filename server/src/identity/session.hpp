@@ -3,6 +3,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -34,6 +35,9 @@ bool allowedDuringSetup(const std::string& method, const std::string& path);
 // Answers 401 for anything wrong with the sign-in and 403 `setup_required` outside the allowlist
 // while setup is pending.
 std::variant<Principal, http::Response> authenticate(const http::Request& req, Env& env);
+// The same check without touching the database: nullopt when the session is not in the cache.
+std::optional<std::variant<Principal, http::Response>> authenticateFromCache(
+    const http::Request& req, Env& env);
 
 struct NewSession {
   std::string id;
