@@ -95,3 +95,21 @@ stage_summary() {
   fi
   echo "stages: $STAGES_PASSED passed, $STAGES_FAILED failed"
 }
+
+# Opens the address in the desktop's browser once the server answers, when there is a desktop
+# session (QUANDEL_NO_BROWSER=1 keeps it closed). Runs in the background.
+open_browser_when_ready() {
+  local url="$1"
+  [ "${QUANDEL_NO_BROWSER:-0}" = 1 ] && return 0
+  [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || return 0
+  command -v xdg-open >/dev/null || return 0
+  (
+    for _ in $(seq 1 100); do
+      if curl -fsS -o /dev/null "${url}api/health" 2>/dev/null; then
+        xdg-open "$url" >/dev/null 2>&1
+        exit 0
+      fi
+      sleep 0.3
+    done
+  ) &
+}
