@@ -58,12 +58,17 @@ stage() {
   log "Test stage: $name"
   # The stage runs in this shell (not a subshell) so functions and variables stay visible;
   # only its output (standard error merged in) goes through tee.
-  "$@" > >(tee "$file") 2>&1
+  local fd tee_pid tries=0
+  exec {fd}> >(tee "$file")
+  tee_pid=${!:-}
+  "$@" >&"$fd" 2>&1
   rc=$?
+  exec {fd}>&-
   # Let tee finish writing, but never hang on a background service that still holds the pipe.
-  local tee_pid=$! tries=0
-  while kill -0 "$tee_pid" 2>/dev/null && [ $tries -lt 50 ]; do sleep 0.1; tries=$((tries + 1)); done
-
+  while [ -n "$tee_pid" ] && kill -0 "$tee_pid" 2>/dev/null && [ $tries -lt 50 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
   STAGE_TIMES+=("$(printf '%5ds  %s' $((SECONDS - started)) "$name")")
   if [ "$rc" -eq 0 ]; then STAGES_PASSED=$((STAGES_PASSED + 1));
   else STAGES_FAILED=$((STAGES_FAILED + 1)); FAILED_NAMES+=("$name|$file"); fi
