@@ -49,3 +49,19 @@ export interface ActionItem {
   submenu?: ActionItem[];
   onSelect?: () => void;
 }
+
+/** The props of an `EMenuItem` that shows an action item; every menu renders its items this way. */
+export function menuItemProps(item: ActionItem) {
+  return {
+    label: item.label,
+    icon: item.icon,
+    description: item.description,
+    danger: item.danger,
+    disabled: item.disabled,
+    checked: item.checked,
+    kbd: item.kbd,
+    to: item.to,
+    submenu: item.submenu,
+    value: item.id ?? item.label,
+  };
+}
