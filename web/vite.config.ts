@@ -118,6 +118,11 @@ export default defineConfig({
   },
   server: {
     fs: { allow: ['.', sharedPackageDir] },
+    // The development build (also inside the desktop host's development build) talks to the local
+    // server through this origin, so the server needs no extra origin in its allowlist.
+    proxy: {
+      '/api': { target: process.env.QUANDEL_DEV_API ?? `http://localhost:${process.env.QUANDEL_PORT ?? '8080'}`, ws: true },
+    },
   },
   build: {
     target: 'es2022',

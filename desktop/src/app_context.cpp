@@ -1,5 +1,7 @@
 #include "app_context.h"
 
+#include <stdexcept>
+
 #include "asset_server.h"
 
 namespace quandel::desktop {
@@ -13,7 +15,8 @@ const WindowSpec* AppContext::window(std::string_view label) const {
 
 const char* hostVersion() { return QUANDEL_DESKTOP_VERSION; }
 
-AppContext buildAppContext(const AssetTable& assets, std::string defaultServerUrl) {
+AppContext buildAppContext(const AssetTable& assets, std::string defaultServerUrl,
+                           std::string_view developmentUrl) {
   while (!defaultServerUrl.empty() && defaultServerUrl.back() == '/') defaultServerUrl.pop_back();
   AppContext context;
   context.productName = "Quandel";
@@ -35,6 +38,12 @@ AppContext buildAppContext(const AssetTable& assets, std::string defaultServerUr
   context.assets = &assets;
   context.windowIconPaths = {"/32x32.png", "/128x128.png", "/128x128@2x.png"};
   context.contentSecurityPolicy = buildContentSecurityPolicy(assets.scriptHashes, defaultServerUrl);
+  auto pages = choosePageSource(context.origin(), main.content, developmentUrl);
+  if (!pages) {
+    throw std::invalid_argument("Die Entwicklungsadresse " + std::string(developmentUrl) +
+                                " ist keine http-Adresse auf diesem Rechner.");
+  }
+  context.pages = std::move(*pages);
   return context;
 }
 

@@ -5,6 +5,7 @@
 
 #include "asset_table.h"
 #include "command_permissions.h"
+#include "page_source.h"
 
 namespace quandel::desktop {
 
@@ -38,7 +39,10 @@ struct AppContext {
   // Application icon files in the bundle icon table: the window's icon list, smallest first.
   std::vector<std::string> windowIconPaths;
   std::string contentSecurityPolicy;
+  // The pages the window shows: the asset table, or the development server in development builds.
+  PageSource pages;
 
+  // The private origin the asset table is served on.
   std::string origin() const { return scheme + "://" + host; }
   const WindowSpec* window(std::string_view label) const;
 };
@@ -46,8 +50,11 @@ struct AppContext {
 // The product version, also written into the desktop entry and the release notes of the bundle.
 const char* hostVersion();
 
-// Builds the context around the given asset table. Cheap, but run on its own thread with a
-// large stack at start-up like everything the toolkit later recurses through.
-AppContext buildAppContext(const AssetTable& assets, std::string defaultServerUrl);
+// Builds the context around the given asset table; a non-empty `developmentUrl` makes the window
+// load the local development server instead (throws std::invalid_argument for an address that is
+// not one). Cheap, but run on its own thread with a large stack at start-up like everything the
+// toolkit later recurses through.
+AppContext buildAppContext(const AssetTable& assets, std::string defaultServerUrl,
+                           std::string_view developmentUrl = {});
 
 }  // namespace quandel::desktop

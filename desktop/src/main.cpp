@@ -14,6 +14,10 @@
 #ifndef QUANDEL_DEFAULT_SERVER
 #define QUANDEL_DEFAULT_SERVER "http://localhost:8080"
 #endif
+// Development builds load the web app from the local development server instead of the table.
+#ifndef QUANDEL_DESKTOP_DEV_URL
+#define QUANDEL_DESKTOP_DEV_URL ""
+#endif
 
 namespace {
 
@@ -84,7 +88,10 @@ int main(int argc, char** argv) {
   }
   GtkPlatform platform("Quandel");
   StartupOptions options;
-  options.defaultServerUrl = defaultServer();
+  options.developmentUrl = QUANDEL_DESKTOP_DEV_URL;
+  // The development server hands /api on to the local server, so the page keeps to its own
+  // origin: an empty default lets the web app's development build choose it.
+  if (options.developmentUrl.empty()) options.defaultServerUrl = defaultServer();
   options.bundleIcons = &bundleIconTable();
   options.errors = &std::cerr;
   if (std::getenv("QUANDEL_DESKTOP_DEBUG")) {
@@ -95,9 +102,13 @@ int main(int argc, char** argv) {
       std::cerr << "quandel-desktop: page loaded after " << ms << " ms" << std::endl;
     };
   }
-  if (embeddedAssetTable().entries.size() > 0 &&
+  if (options.developmentUrl.empty() && embeddedAssetTable().entries.size() > 0 &&
       embeddedAssetTable().sourceDescription.find("fixture") != std::string_view::npos) {
     std::cerr << "quandel-desktop: built without web/dist, showing the placeholder page\n";
+  }
+  if (!options.developmentUrl.empty()) {
+    std::cerr << "quandel-desktop: Entwicklungs-Build, die Seiten kommen von "
+              << options.developmentUrl << "\n";
   }
 #ifdef QUANDEL_DESKTOP_TEST_HOOKS
   addTestHooks(options, platform);

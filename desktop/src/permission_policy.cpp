@@ -3,20 +3,13 @@
 #include <array>
 #include <utility>
 
+#include "page_source.h"
+
 namespace quandel::desktop {
-namespace {
-
-bool onPrivateOrigin(std::string_view pageUri, std::string_view origin) {
-  if (origin.empty() || !pageUri.starts_with(origin)) return false;
-  const std::string_view rest = pageUri.substr(origin.size());
-  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
-}
-
-}  // namespace
 
 bool allowsCapability(PageCapability capability, std::string_view pageUri,
                       std::string_view origin) {
-  if (!onPrivateOrigin(pageUri, origin)) return false;
+  if (!isOnOrigin(pageUri, origin)) return false;
   switch (capability) {
     case PageCapability::kCamera:         // scanner and photo capture
     case PageCapability::kMicrophone:     // dictation and voice messages

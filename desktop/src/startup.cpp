@@ -30,6 +30,7 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 struct ContextJob {
   const AssetTable* assets;
   std::string server;
+  std::string developmentUrl;
   std::optional<AppContext> result;
   std::string error;
 };
@@ -37,7 +38,7 @@ struct ContextJob {
 void* buildContextOnThread(void* raw) {
   auto* job = static_cast<ContextJob*>(raw);
   try {
-    job->result = buildAppContext(*job->assets, job->server);
+    job->result = buildAppContext(*job->assets, job->server, job->developmentUrl);
   } catch (const std::exception& e) {
     job->error = e.what();
   }
@@ -46,9 +47,9 @@ void* buildContextOnThread(void* raw) {
 
 // Builds the context on a thread with an 8 MiB stack and waits for it.
 std::optional<AppContext> buildContextWithLargeStack(const AssetTable& assets,
-                                                     const std::string& server,
+                                                     const StartupOptions& options,
                                                      std::string& error) {
-  ContextJob job{&assets, server, std::nullopt, {}};
+  ContextJob job{&assets, options.defaultServerUrl, options.developmentUrl, std::nullopt, {}};
   pthread_attr_t attributes;
   pthread_t thread;
   if (pthread_attr_init(&attributes) != 0 ||
@@ -80,7 +81,7 @@ std::string bridgeScript(const AppContext& context) {
   const nlohmann::json config = {{"productName", context.productName},
                                  {"version", context.version},
                                  {"defaultServerUrl", context.defaultServerUrl},
-                                 {"origin", context.origin()}};
+                                 {"origin", context.pages.origin}};
   return replaceAll(std::string(bridgeScriptTemplate()), "__QUANDEL_CONFIG__", config.dump());
 }
 
@@ -119,7 +120,7 @@ int runDesktopHost(Platform& platform, const AssetTable& assets, const StartupOp
 
   // 2. The application context, built on its own thread.
   std::string contextError;
-  auto context = buildContextWithLargeStack(assets, options.defaultServerUrl, contextError);
+  auto context = buildContextWithLargeStack(assets, options, contextError);
   if (!context) {
     errors << contextError << std::endl;
     return kStartupFailureStatus;

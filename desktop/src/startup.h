@@ -15,6 +15,7 @@ inline constexpr int kStartupFailureStatus = 101;
 
 struct StartupOptions {
   std::string defaultServerUrl;
+  std::string developmentUrl;    // development builds: the local development server
   bool windowsPlatform = false;  // fills the notification shim's platform flag
   std::ostream* errors = nullptr;
   std::function<void(const std::string&)> debugLog;

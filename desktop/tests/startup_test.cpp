@@ -109,6 +109,29 @@ TEST_F(Startup, ActivationDeliversActionPerformedAndFocusesTheMinimisedWindow) {
                              {"notification", {{"id", 1}, {"title", "Frist"}}}}}}));
 }
 
+// A development build hands the page its own origin and no server address: the development
+// server carries /api to the local server, so the page stays on one origin.
+TEST_F(Startup, DevelopmentBuildBridgesTheDevelopmentServerOrRefusesToStart) {
+  std::string bridge;
+  platform.whileRunning = [&](const HostServices& services) {
+    bridge = services.scripts[0].source;
+  };
+  options.defaultServerUrl = "";
+  options.developmentUrl = "http://localhost:5173/";
+  ASSERT_EQ(runDesktopHost(platform, fixtureAssetTable(), options), 0);
+  EXPECT_NE(bridge.find(R"("origin":"http://localhost:5173")"), std::string::npos) << bridge;
+  EXPECT_NE(bridge.find(R"("defaultServerUrl":"")"), std::string::npos) << bridge;
+
+  bridge.clear();
+  options.developmentUrl = "http://192.168.1.20:5173/";
+  EXPECT_EQ(runDesktopHost(platform, fixtureAssetTable(), options), kStartupFailureStatus);
+  EXPECT_TRUE(bridge.empty());
+  EXPECT_NE(
+      errors.str().find("http://192.168.1.20:5173/ ist keine http-Adresse auf diesem Rechner"),
+      std::string::npos)
+      << errors.str();
+}
+
 TEST_F(Startup, FocusHookSkipsWindowsWithoutABrowserView) {
   platform.windows["main"] = std::make_unique<FakeWindow>("main", false);
   focusMainWindow(platform);

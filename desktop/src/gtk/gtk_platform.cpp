@@ -12,6 +12,7 @@
 #include "app_context.h"
 #include "asset_server.h"
 #include "gtk/libnotify_backend.h"
+#include "page_source.h"
 #include "permission_policy.h"
 
 namespace quandel::desktop {
@@ -144,7 +145,7 @@ gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value,
   auto* window = state->windows.empty() ? nullptr : state->windows.front().get();
   // Only pages of the private origin may talk to the host.
   const char* pageUri = window ? webkit_web_view_get_uri(window->view()) : nullptr;
-  const std::string origin = state->context->origin();
+  const std::string& origin = state->context->pages.origin;
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
   GtkPlatform* platform = state->owner;
@@ -158,8 +159,7 @@ gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value,
       delete pending;
     });
   };
-  if (!pageUri || !(std::string(pageUri).starts_with(origin + "/")) ||
-      !jsc_value_is_string(value)) {
+  if (!pageUri || !isOnOrigin(pageUri, origin) || !jsc_value_is_string(value)) {
     respond(R"({"ok":false,"error":"Diese Seite darf das Quandel-Programm nicht aufrufen."})");
     return TRUE;
   }
@@ -182,8 +182,7 @@ gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(navigation));
   const std::string uri = target ? target : "";
-  const std::string origin = state->context->origin();
-  const bool internal = uri == origin || uri.starts_with(origin + "/") || uri == "about:blank";
+  const bool internal = isOnOrigin(uri, state->context->pages.origin) || uri == "about:blank";
   if (internal && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   webkit_policy_decision_ignore(decision);
   if (uri.starts_with("https://") || uri.starts_with("http://") || uri.starts_with("mailto:")) {
@@ -237,7 +236,7 @@ std::string currentPageUri(WebKitWebView* view) {
 gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
   auto* state = static_cast<GtkPlatform::State*>(data);
   const std::string page = currentPageUri(view);
-  const std::string origin = state->context->origin();
+  const std::string& origin = state->context->pages.origin;
   const auto allowed = [&](PageCapability capability) {
     return allowsCapability(capability, page, origin);
   };
@@ -276,7 +275,8 @@ gboolean onQueryPermissionState(WebKitWebView* view, WebKitPermissionStateQuery*
   const auto capability =
       capabilityForPermissionName(webkit_permission_state_query_get_name(query));
   if (!capability) return FALSE;
-  const bool allow = allowsCapability(*capability, currentPageUri(view), state->context->origin());
+  const bool allow =
+      allowsCapability(*capability, currentPageUri(view), state->context->pages.origin);
   webkit_permission_state_query_finish(
       query, allow ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
   return TRUE;
@@ -388,7 +388,10 @@ std::optional<std::string> GtkPlatform::run(const AppContext& context, const Hos
                      state_.get());
     state_->windows.push_back(
         std::make_unique<GtkHostWindow>(spec.label, GTK_WINDOW(window), view));
-    webkit_web_view_load_uri(view, (context.origin() + spec.content).c_str());
+    // The development server answers every address with the app's entry page.
+    const std::string start =
+        context.pages.fromAssetTable ? context.origin() + spec.content : context.pages.startUrl;
+    webkit_web_view_load_uri(view, start.c_str());
     if (spec.visible) gtk_widget_show_all(window);
     if (spec.focused) gtk_widget_grab_focus(GTK_WIDGET(view));
   }

@@ -32,7 +32,19 @@ function hostDefaultServer(g: Record<string, unknown>): string {
   return typeof built === 'string' ? built : '';
 }
 
-export function detectFlags(g: Record<string, unknown> = globalThis as unknown as Record<string, unknown>): PlatformFlags {
+const LOOPBACK_ORIGIN = /^https?:\/\/(localhost|127\.0\.0\.1|\[::1\])(:\d+)?$/;
+
+/**
+ * Where an app without a built-in server address sends its requests. A development build served by
+ * the development server on this machine stays on that origin, which hands `/api` on to the local
+ * server (so no other origin needs to be allowed there); everything else gets the local server.
+ */
+function localDevServer(g: Record<string, unknown>, dev: boolean): string {
+  const origin = (g.location as { origin?: unknown } | undefined)?.origin;
+  return dev && typeof origin === 'string' && LOOPBACK_ORIGIN.test(origin) ? origin : LOCAL_DEV_SERVER;
+}
+
+export function detectFlags(g: Record<string, unknown> = globalThis as unknown as Record<string, unknown>, dev: boolean = import.meta.env.DEV): PlatformFlags {
   let isNative: boolean;
   try {
     const p = getShell()?.getPlatform();
@@ -41,7 +53,7 @@ export function detectFlags(g: Record<string, unknown> = globalThis as unknown a
     isNative = false;
   }
   const isDesktop = '__VARNO_INTERNALS__' in g || '__VARNO__' in g;
-  const defaultServerUrl = hostDefaultServer(g).trim().replace(/\/+$/, '') || LOCAL_DEV_SERVER;
+  const defaultServerUrl = hostDefaultServer(g).trim().replace(/\/+$/, '') || localDevServer(g, dev);
   return { isNative, isDesktop, isApp: isNative || isDesktop, defaultServerUrl, isCoarsePointer: matches('(pointer: coarse)') };
 }
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createPinia, setActivePinia } from 'pinia';
-import { detectFlags, refreshFlags } from '@/platform/flags';
+import { detectFlags, LOCAL_DEV_SERVER, refreshFlags } from '@/platform/flags';
 import { getJSON, getString, remove, setJSON, setString } from '@/platform/storage';
 import { captureGeoEnabled, captureLocation, GEO_SETTING_KEY } from '@/platform/location';
 import { jpegName, scaledSize, reducePhoto } from '@/platform/photo';
@@ -38,6 +38,18 @@ describe('setting flags', () => {
     if (shell === 'web') (globalThis as Record<string, unknown>).QuandelShell = { getPlatform: () => 'web' };
     expect(detectFlags({ ...globals } as Record<string, unknown>)).toMatchObject(expected);
     delete (globalThis as Record<string, unknown>).QuandelShell;
+  });
+
+  it.each([
+    ['built-in address first, also in development', { config: { defaultServerUrl: 'http://10.0.0.5:8080/' } }, 'http://localhost:5173', true, 'http://10.0.0.5:8080'],
+    ['development host on the development server: its own origin', { config: { defaultServerUrl: '' } }, 'http://localhost:5173', true, 'http://localhost:5173'],
+    ['development server on 127.0.0.1', { config: { defaultServerUrl: ' ' } }, 'http://127.0.0.1:5173', true, 'http://127.0.0.1:5173'],
+    ['development build on a page elsewhere: the local server', {}, 'app://main', true, LOCAL_DEV_SERVER],
+    ['development server reached over the network: the local server', {}, 'http://192.168.1.5:5173', true, LOCAL_DEV_SERVER],
+    ['look-alike host name: the local server', {}, 'http://localhost.example.com', true, LOCAL_DEV_SERVER],
+    ['production build: the local server', {}, 'http://localhost:5173', false, LOCAL_DEV_SERVER],
+  ] as const)('default server address: %s', (_n, bridge, origin, dev, expected) => {
+    expect(detectFlags({ __VARNO_INTERNALS__: bridge, location: { origin } }, dev).defaultServerUrl).toBe(expected);
   });
 
   it('counts a failing platform check as not native', () => {
