@@ -16,6 +16,7 @@ import { useSettingsStore } from './api/settings';
 import { TOKEN_KEY, useAuthStore } from './auth/store';
 import { useShellStore } from './shell/store';
 import { createAppRouter } from './router';
+import { isBareRoute, loadNavShell } from './shell/navShellModule';
 
 // The navigation shell is the root component; it is looked up so the frame starts without it.
 const shells = import.meta.glob<{ default: Component }>('./shell/AppShell.vue', { eager: true });
@@ -50,7 +51,10 @@ async function start() {
   app.use(pinia);
   // The router is installed in step 7; the screens of the first navigation load meanwhile.
   const router = createAppRouter();
-  warmRoutes(router, !hasStoredSession());
+  const signedOut = !hasStoredSession();
+  warmRoutes(router, signedOut);
+  // A stored session most likely opens a screen inside the navigation shell: fetch it meanwhile.
+  if (!signedOut) loadNavShell().catch(() => undefined);
   await core;
   performance.mark('boot:core');
   const appearance = useAppearanceStore();
@@ -76,6 +80,8 @@ async function start() {
   // 7. Router, first navigation, mount (this ends the boot indicator).
   app.use(router);
   await router.isReady();
+  // A screen inside the navigation shell mounts with the shell, never without it for a moment.
+  if (!isBareRoute(router.currentRoute.value)) await loadNavShell().catch(() => undefined);
   performance.mark('boot:router');
   app.mount('#app');
 

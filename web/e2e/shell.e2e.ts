@@ -158,6 +158,9 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
         const note = { id: 'n1', kind: 'deadline', title: 'Frist läuft ab', body: 'Berufung bis Freitag', href: '/fristenbuch', createdAt: new Date().toISOString() };
         await r.fulfill({ status: 200, contentType: 'text/event-stream', body: `event: notification\ndata: ${JSON.stringify({ unread: 4, notification: note })}\n\n` });
       });
+      // The signed-in page is left first, so a reconnect of its own stream cannot take the one event.
+      await p.goto('about:blank');
+      streams = 0;
       await p.goto(url('/heute'));
       const bell = p.getByRole('navigation', { name: 'Seitenleiste' }).getByRole('link', { name: 'Ereignisse, 4 ungelesen' });
       await bell.waitFor();
