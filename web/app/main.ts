@@ -30,11 +30,6 @@ function hasStoredSession(): boolean {
   }
 }
 
-// The icon set's style sheet (70 KB of rules) would hold up the first paint and the main script;
-// it loads beside the start-up instead. The glyphs come from a web font that loads late anyway.
-// Without it the icons stay blank and everything else works.
-import('./bootstrap/iconStyles').catch(() => undefined);
-
 async function start() {
   performance.mark('boot:start');
   // The domain core answers synchronously once loaded; the stores below call it.
@@ -84,6 +79,11 @@ async function start() {
   if (!isBareRoute(router.currentRoute.value)) await loadNavShell().catch(() => undefined);
   performance.mark('boot:router');
   app.mount('#app');
+
+  // The icon set's style sheet (70 KB of rules) would hold up the first screen: applying it restyles
+  // the whole page. It follows the mount; the glyphs come from a web font that loads late anyway, and
+  // without it the icons stay blank while everything else works.
+  import('./bootstrap/iconStyles').catch(() => undefined);
 
   // 8. Profile, and the appearance sync on every new token (also now).
   void auth.refreshMe();
