@@ -178,6 +178,25 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
     });
   }
 
+  it('picks the accent in the profile menu with the keys, and the settings page shows the same choice', async () => {
+    const ctx = await context();
+    const p = await ctx.newPage();
+    await signIn(p);
+    await p.getByRole('button', { name: /^Profil und Konto/ }).click();
+    const group = p.locator('#profile-popup').getByRole('radiogroup', { name: 'Akzentfarbe' });
+    await group.getByRole('radio', { name: /^Himmel/ }).click();
+    await group.getByRole('radio', { name: /^Himmel/ }).press('ArrowRight');
+    const root = p.locator('html');
+    await expect.poll(() => root.getAttribute('data-accent')).toBe('tiefblau');
+    expect(await group.getByRole('radio', { checked: true }).getAttribute('data-accent-id')).toBe('tiefblau');
+    await screenshot(p, 'profilmenue-akzent');
+    await p.keyboard.press('Escape');
+    await p.goto(url('/einstellungen/darstellung'));
+    const page = p.getByRole('radiogroup', { name: 'Akzentfarbe' });
+    expect(await page.getByRole('radio', { checked: true }).getAttribute('data-accent-id')).toBe('tiefblau');
+    await ctx.close();
+  });
+
   it('reads handwriting written on a phone', async () => {
     const ctx = await context(NARROW, 'dark');
     const p = await ctx.newPage();
