@@ -6,10 +6,22 @@
 
   var config = Object.freeze(__QUANDEL_CONFIG__);
   var callbacks = new Map();
+  // Messages go to the host as requests to its bridge address; the answer carries the reply.
+  // Taken before any page script runs, so a page's own fetch wrapper never sees them.
+  var post = typeof window.fetch === 'function' ? window.fetch.bind(window) : null;
 
-  function transport() {
-    var handlers = window.webkit && window.webkit.messageHandlers;
-    return handlers && handlers.varno;
+  var NO_HOST = 'Die Verbindung zum Quandel-Programm fehlt.';
+
+  // The host's reply as an object; a lost request or an unreadable answer rejects with NO_HOST.
+  function send(message) {
+    return post(config.bridge, { method: 'POST', body: message, cache: 'no-store', credentials: 'omit' })
+      .then(function (response) {
+        return response.text();
+      })
+      .then(JSON.parse)
+      .catch(function () {
+        throw NO_HOST;
+      });
   }
 
   function randomId() {
@@ -39,16 +51,14 @@
   }
 
   function invoke(command, args, options) {
-    var channel = transport();
-    if (!channel) return Promise.reject('Die Verbindung zum Quandel-Programm fehlt.');
+    if (!post || typeof config.bridge !== 'string') return Promise.reject(NO_HOST);
     var message;
     try {
       message = JSON.stringify({ cmd: String(command), args: args === undefined ? {} : args, options: options || {} });
     } catch (error) {
       return Promise.reject(String(error));
     }
-    return Promise.resolve(channel.postMessage(message)).then(function (answer) {
-      var reply = typeof answer === 'string' ? JSON.parse(answer) : answer;
+    return send(message).then(function (reply) {
       if (reply && reply.ok) return reply.value;
       throw reply && reply.error !== undefined ? reply.error : 'Unbekannter Fehler des Quandel-Programms.';
     });

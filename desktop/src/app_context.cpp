@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "asset_server.h"
+#include "bridge_request.h"
 
 namespace quandel::desktop {
 
@@ -44,6 +45,7 @@ AppContext buildAppContext(const AssetTable& assets, std::string defaultServerUr
                                 " ist keine http-Adresse auf diesem Rechner.");
   }
   context.pages = std::move(*pages);
+  context.bridgeUrl = newBridgeAddress(context.origin());
   return context;
 }
 

@@ -44,6 +44,9 @@ struct AppContext {
 
   // The private origin the asset table is served on.
   std::string origin() const { return scheme + "://" + host; }
+  // Where the page bridge posts its messages (also from a development server's pages), with the
+  // secret of this start.
+  std::string bridgeUrl;
   const WindowSpec* window(std::string_view label) const;
 };
 

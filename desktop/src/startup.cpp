@@ -81,7 +81,8 @@ std::string bridgeScript(const AppContext& context) {
   const nlohmann::json config = {{"productName", context.productName},
                                  {"version", context.version},
                                  {"defaultServerUrl", context.defaultServerUrl},
-                                 {"origin", context.pages.origin}};
+                                 {"origin", context.pages.origin},
+                                 {"bridge", context.bridgeUrl}};
   return replaceAll(std::string(bridgeScriptTemplate()), "__QUANDEL_CONFIG__", config.dump());
 }
 

@@ -11,6 +11,7 @@
 
 #include "app_context.h"
 #include "asset_server.h"
+#include "bridge_request.h"
 #include "gtk/libnotify_backend.h"
 #include "page_source.h"
 #include "permission_policy.h"
@@ -54,11 +55,6 @@ class GtkHostWindow final : public Window {
   std::string label_;
   GtkWindow* window_;
   WebKitWebView* view_;
-};
-
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
 };
 
 }  // namespace
@@ -108,18 +104,12 @@ std::optional<std::string> GtkPlatform::dataDirectory(const std::string& identif
 
 namespace {
 
-void serveAsset(WebKitURISchemeRequest* request, gpointer data) {
-  auto* state = static_cast<GtkPlatform::State*>(data);
-  const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  const std::string origin = state->context->origin();
-  AssetResponse response;
-  if (uri != origin && !uri.starts_with(origin + "/")) {
-    response.status = 404;
-    response.contentType = "text/plain; charset=utf-8";
-    response.body = "Unbekannte Adresse.";
-  } else {
-    response = state->services->assets->serve(uri);
-  }
+std::string currentPageUri(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri ? uri : "";
+}
+
+void finishRequest(WebKitURISchemeRequest* request, const AssetResponse& response) {
   const auto size = static_cast<gint64>(response.body.size());
   GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -139,35 +129,83 @@ void serveAsset(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(answer);
 }
 
-gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value,
-                         WebKitScriptMessageReply* reply, gpointer data) {
-  auto* state = static_cast<GtkPlatform::State*>(data);
-  auto* window = state->windows.empty() ? nullptr : state->windows.front().get();
-  // Only pages of the private origin may talk to the host.
-  const char* pageUri = window ? webkit_web_view_get_uri(window->view()) : nullptr;
-  const std::string& origin = state->context->pages.origin;
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
-  GtkPlatform* platform = state->owner;
-  auto respond = [platform, pending](std::string text) {
-    platform->dispatch([pending, text] {
-      JSCValue* answer = jsc_value_new_string(pending->context, text.c_str());
-      webkit_script_message_reply_return_value(pending->reply, answer);
-      g_object_unref(answer);
-      webkit_script_message_reply_unref(pending->reply);
-      g_object_unref(pending->context);
-      delete pending;
-    });
-  };
-  if (!pageUri || !isOnOrigin(pageUri, origin) || !jsc_value_is_string(value)) {
-    respond(R"({"ok":false,"error":"Diese Seite darf das Quandel-Programm nicht aufrufen."})");
-    return TRUE;
+AssetResponse bridgeAnswer(int status, std::string reply, const std::string& pageOrigin) {
+  AssetResponse response;
+  response.status = status;
+  response.body = std::move(reply);
+  response.contentType = "application/json; charset=utf-8";
+  response.headers = {{"Access-Control-Allow-Origin", pageOrigin}, {"Cache-Control", "no-store"}};
+  return response;
+}
+
+// The request body, or nullopt when it is missing or larger than the bridge takes.
+std::optional<std::string> readBody(WebKitURISchemeRequest* request) {
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) return std::nullopt;
+  std::string text;
+  char buffer[16384];
+  gssize read = 0;
+  while ((read = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr)) > 0 &&
+         text.size() <= kBridgeMessageLimit) {
+    text.append(buffer, static_cast<std::size_t>(read));
   }
-  char* text = jsc_value_to_string(value);
-  const std::string message = text ? text : "";
-  g_free(text);
-  state->services->bridge(window->label(), message, respond);
-  return TRUE;
+  g_object_unref(body);
+  if (read < 0 || text.size() > kBridgeMessageLimit) return std::nullopt;
+  return text;
+}
+
+// A bridge message posted by the page: handed to the commands, answered when they reply (on any
+// thread; the answer goes out on the main loop).
+void serveBridge(WebKitURISchemeRequest* request, GtkPlatform::State* state) {
+  const std::string& pageOrigin = state->context->pages.origin;
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  GtkHostWindow* window = nullptr;
+  for (auto& candidate : state->windows) {
+    if (candidate->view() == view) window = candidate.get();
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const std::optional<std::string> message =
+      window && acceptsBridgeRequest(method ? method : "", uri ? uri : "",
+                                     state->context->bridgeUrl, currentPageUri(view), pageOrigin)
+          ? readBody(request)
+          : std::nullopt;
+  if (!message) {
+    finishRequest(request,
+                  bridgeAnswer(403,
+                               R"({"ok":false,"error":"Diese Seite darf das Quandel-Programm )"
+                               R"(nicht aufrufen."})",
+                               pageOrigin));
+    return;
+  }
+  g_object_ref(request);
+  GtkPlatform* platform = state->owner;
+  state->services->bridge(window->label(), *message,
+                          [platform, request, pageOrigin](std::string reply) {
+                            platform->dispatch([request, pageOrigin, reply = std::move(reply)] {
+                              finishRequest(request, bridgeAnswer(200, reply, pageOrigin));
+                              g_object_unref(request);
+                            });
+                          });
+}
+
+void serveAsset(WebKitURISchemeRequest* request, gpointer data) {
+  auto* state = static_cast<GtkPlatform::State*>(data);
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  const std::string origin = state->context->origin();
+  if (isBridgeRequest(uri, origin)) {
+    serveBridge(request, state);
+    return;
+  }
+  AssetResponse response;
+  if (uri != origin && !uri.starts_with(origin + "/")) {
+    response.status = 404;
+    response.contentType = "text/plain; charset=utf-8";
+    response.body = "Unbekannte Adresse.";
+  } else {
+    response = state->services->assets->serve(uri);
+  }
+  finishRequest(request, response);
 }
 
 // Pages of the private origin stay in the view; web addresses open in the user's browser.
@@ -224,11 +262,6 @@ void setWindowIcons(GtkWindow* window, const std::vector<std::string>& pngs) {
   }
   if (icons) gtk_window_set_icon_list(window, icons);
   g_list_free_full(icons, g_object_unref);
-}
-
-std::string currentPageUri(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri ? uri : "";
 }
 
 // Camera, microphone and the rest of what a page may ask the browser view for. Unhandled
@@ -340,10 +373,6 @@ std::optional<std::string> GtkPlatform::run(const AppContext& context, const Hos
       webkit_user_content_manager_add_script(content, user);
       webkit_user_script_unref(user);
     }
-    g_signal_connect(content, "script-message-with-reply-received::varno",
-                     G_CALLBACK(onScriptMessage), state_.get());
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "varno",
-                                                                           nullptr);
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, FALSE);

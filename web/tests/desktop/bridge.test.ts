@@ -22,6 +22,27 @@ describe('desktop bridge', () => {
   });
 
   it.each([
+    ['the request is lost', () => { throw new TypeError('Load failed'); }],
+    ['the answer is no JSON', () => '<html>Fehler</html>'],
+    ['the answer carries neither value nor error', () => '{"ok":false}'],
+  ] as const)('rejects with a German message when %s', async (name, raw) => {
+    const page = loadPage(() => null, { shim: false, raw });
+    const expected = name.startsWith('the answer carries') ? 'Unbekannter Fehler des Quandel-Programms.' : 'Die Verbindung zum Quandel-Programm fehlt.';
+    await expect(page.bridge.invoke('plugin:notification|notify', {})).rejects.toBe(expected);
+  });
+
+  it('keeps sending through the fetch it found, whatever the page puts there later', async () => {
+    const page = loadPage(() => 'ok', { shim: false });
+    let seen = 0;
+    page.window.fetch = () => {
+      seen += 1;
+      return Promise.reject(new Error('page wrapper'));
+    };
+    await expect(page.bridge.invoke('plugin:notification|is_permission_granted')).resolves.toBe('ok');
+    expect(seen).toBe(0);
+  });
+
+  it.each([
     { name: 'in order', order: [0, 1, 2] },
     { name: 'reversed', order: [2, 1, 0] },
     { name: 'end before the messages', order: [3, 1, 0, 2] },
@@ -90,8 +111,7 @@ describe('desktop bridge', () => {
   });
 
   it('rejects instead of throwing when the host transport is missing', async () => {
-    const page = loadPage(() => null);
-    delete page.window.webkit;
+    const page = loadPage(() => null, { shim: false, noFetch: true });
     await expect(page.bridge.invoke('plugin:notification|notify')).rejects.toMatch(/Verbindung/);
     await flush();
   });

@@ -48,30 +48,38 @@ export interface Page {
   calls: HostCall[];
 }
 
-export function loadPage(answer: HostAnswer, options: { windows?: boolean; shim?: boolean } = {}): Page {
+export const BRIDGE_URL = 'app://main/__bridge';
+
+// The host's side of the transport: a POST to the bridge address answered with {ok, value} or
+// {ok, error}. `raw` replaces the whole answer (a lost request when it throws).
+export type RawAnswer = (body: string) => string;
+
+export function loadPage(answer: HostAnswer, options: { windows?: boolean; shim?: boolean; raw?: RawAnswer; noFetch?: boolean } = {}): Page {
   const calls: HostCall[] = [];
   const win: Record<string, unknown> = {
     crypto: globalThis.crypto,
-    webkit: {
-      messageHandlers: {
-        varno: {
-          postMessage(text: string) {
-            const call = JSON.parse(text) as HostCall;
-            calls.push(call);
-            return Promise.resolve().then(() => {
-              try {
-                const value = answer(call);
-                return JSON.stringify({ ok: true, value: value ?? null });
-              } catch (error) {
-                return JSON.stringify({ ok: false, error: (error as Error).message });
-              }
-            });
-          },
-        },
-      },
+    fetch(url: string, init: { method?: string; body?: string }) {
+      if (url !== BRIDGE_URL || init.method !== 'POST') return Promise.reject(new TypeError('Load failed'));
+      const body = String(init.body);
+      return Promise.resolve().then(() => {
+        let text: string;
+        if (options.raw) {
+          text = options.raw(body);
+        } else {
+          const call = JSON.parse(body) as HostCall;
+          calls.push(call);
+          try {
+            text = JSON.stringify({ ok: true, value: answer(call) ?? null });
+          } catch (error) {
+            text = JSON.stringify({ ok: false, error: (error as Error).message });
+          }
+        }
+        return { text: () => Promise.resolve(text) };
+      });
     },
   };
-  const bridge = bridgeSource.replace('__QUANDEL_CONFIG__', JSON.stringify({ defaultServerUrl: 'http://localhost:8080' }));
+  if (options.noFetch) delete win.fetch;
+  const bridge = bridgeSource.replace('__QUANDEL_CONFIG__', JSON.stringify({ defaultServerUrl: 'http://localhost:8080', bridge: BRIDGE_URL }));
   const shim = shimSource.replace('__VARNO_WINDOWS__', options.windows ? 'true' : 'false');
   new Function('window', bridge)(win);
   if (options.shim !== false) new Function('window', shim)(win);
