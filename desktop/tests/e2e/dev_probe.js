@@ -8,7 +8,7 @@
     for (let i = 0; i < 50 && Notification.permission === 'default'; i += 1) await sleep(20);
     // A development build compiles its modules on first request: give it time.
     const app = () => document.getElementById('app');
-    for (let i = 0; i < 1200 && !(app() && app().querySelector('input, button')); i += 1) await sleep(50);
+    for (let i = 0; i < 2400 && !(app() && app().querySelector('input, button')); i += 1) await sleep(50);
     for (let i = 0; i < 100 && document.getElementById('boot'); i += 1) await sleep(50);
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     // The app asks the server for its health at start; wait for that request to finish.
