@@ -32,13 +32,16 @@ std::string redactPath(std::string_view path) {
 
 void logAccess(const http::AccessEntry& entry) {
   // A matched route logs its pattern, so path parameters (invitation tokens, ids) stay out.
-  std::string path = entry.routePattern.empty() ? redactPath(entry.request.path)
-                                                : std::string(entry.routePattern);
-  util::logLine("info", {{"msg", "request"},
-                         {"method", entry.request.method},
-                         {"path", path},
-                         {"status", entry.status},
-                         {"ms", static_cast<double>(entry.duration.count()) / 1000.0}});
+  util::FastLine line("info");
+  line.text("msg", "request").text("method", entry.request.method);
+  if (entry.routePattern.empty()) {
+    line.text("path", redactPath(entry.request.path));
+  } else {
+    line.text("path", entry.routePattern);
+  }
+  line.number("status", entry.status)
+      .millis("ms", static_cast<double>(entry.duration.count()) / 1000.0)
+      .write();
 }
 
 }  // namespace quandel::app

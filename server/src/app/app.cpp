@@ -36,7 +36,12 @@ App::App(Config config, const EnvLookup& env)
 #endif
 }
 
-App::~App() { stop(); }
+App::~App() {
+  stop();
+#ifdef QUANDEL_HAS_IDENTITY_ROUTES
+  identity::releaseEnv(context_);
+#endif
+}
 
 std::uint16_t App::start() {
   const auto& config = context_.config;

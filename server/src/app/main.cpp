@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     sigwait(&signals, &received);
     quandel::util::logInfo("stopping", {{"signal", received == SIGTERM ? "SIGTERM" : "SIGINT"}});
     app.stop();
-    quandel::util::logInfo("stopped");
+    quandel::util::logInfo("stopped");  // also writes the access lines still batched
   } catch (const std::exception& e) {
     quandel::util::logError("start failed", {{"error", e.what()}});
     std::fprintf(stderr, "quandel-server: %s\n", e.what());

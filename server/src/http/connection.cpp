@@ -2,16 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
-#include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <filesystem>
+#include <limits>
 
 #include "http/errors.hpp"
 #include "http/request_decode.hpp"
@@ -39,6 +39,25 @@ bool clientWentAway(const beast::error_code& ec) {
 bool isJsonType(const std::string& type) {
   return type == "application/json" ||
          (type.size() > 5 && type.compare(type.size() - 5, 5, "+json") == 0);
+}
+
+// Headers that frame the message; the connection sets them itself.
+bool isFramingHeader(std::string_view name) {
+  auto is = [&](std::string_view framing) {
+    if (name.size() != framing.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != framing[i]) return false;
+    }
+    return true;
+  };
+  return is("content-length") || is("transfer-encoding") || is("connection");
+}
+
+// Header text without line breaks, so that no value can end the header block early.
+void appendHeaderText(std::string& out, std::string_view text) {
+  for (char c : text) out += (c == '\r' || c == '\n') ? ' ' : c;
 }
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -104,10 +123,9 @@ void Connection::readHead() {
   headParser_->header_limit(static_cast<std::uint32_t>(core_.options.maxHeaderBytes));
   headParser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // checked per route
   stream_.expires_after(core_.options.idleTimeout);
-  bhttp::async_read_header(stream_, buffer_, *headParser_,
-                           [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                             self->onHead(ec);
-                           });
+  bhttp::async_read_header(
+      stream_, buffer_, *headParser_,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
 }
 
 void Connection::onHead(beast::error_code ec) {
@@ -153,8 +171,8 @@ void Connection::route() {
   const bool api = request_.path == "/api" || request_.path.rfind("/api/", 0) == 0;
   const auto& opts = core_.options;
 
-  const bool readsWebApp = !api && core_.hooks.fallback &&
-                           (request_.method == "GET" || request_.method == "HEAD");
+  const bool readsWebApp =
+      !api && core_.hooks.fallback && (request_.method == "GET" || request_.method == "HEAD");
   if (!match_.route) {
     if (!match_.allowed.empty() && !readsWebApp) {
       std::string allow;
@@ -209,49 +227,51 @@ void Connection::route() {
       return;
     }
     if (!beginUpload()) return;
-    multipart_.emplace(*boundary, MultipartParser::Callbacks{
-        [this](const PartHeaders& part) {
-          currentField_ = part.name;
-          currentIsFile_ = part.fileName.has_value();
-          fieldValue_.clear();
-          if (!currentIsFile_) return true;
-          std::string pattern = (core_.options.uploadDir / "upload-XXXXXX").string();
-          int fd = ::mkstemp(pattern.data());
-          if (fd < 0 || !(uploadFile_ = ::fdopen(fd, "wb"))) {
-            if (fd >= 0) ::close(fd);
-            refusal_ = UploadRefusal::WriteFailed;
-            return false;
-          }
-          upload_.files.push_back({part.name, *part.fileName, part.contentType, pattern, 0});
-          return true;
-        },
-        [this](std::string_view data) {
-          if (currentIsFile_) {
-            if (std::fwrite(data.data(), 1, data.size(), uploadFile_) != data.size()) {
-              refusal_ = UploadRefusal::WriteFailed;
-              return false;
-            }
-            upload_.files.back().size += data.size();
-            return true;
-          }
-          fieldBytes_ += data.size();
-          if (fieldBytes_ > core_.options.maxUploadFieldBytes) {
-            refusal_ = UploadRefusal::FieldsTooLarge;
-            return false;
-          }
-          fieldValue_.append(data);
-          return true;
-        },
-        [this] {
-          if (!currentIsFile_) {
-            upload_.fields.emplace(currentField_, std::move(fieldValue_));
-            return true;
-          }
-          bool ok = std::fclose(uploadFile_) == 0;
-          uploadFile_ = nullptr;
-          if (!ok) refusal_ = UploadRefusal::WriteFailed;
-          return ok;
-        }});
+    multipart_.emplace(
+        *boundary,
+        MultipartParser::Callbacks{
+            [this](const PartHeaders& part) {
+              currentField_ = part.name;
+              currentIsFile_ = part.fileName.has_value();
+              fieldValue_.clear();
+              if (!currentIsFile_) return true;
+              std::string pattern = (core_.options.uploadDir / "upload-XXXXXX").string();
+              int fd = ::mkstemp(pattern.data());
+              if (fd < 0 || !(uploadFile_ = ::fdopen(fd, "wb"))) {
+                if (fd >= 0) ::close(fd);
+                refusal_ = UploadRefusal::WriteFailed;
+                return false;
+              }
+              upload_.files.push_back({part.name, *part.fileName, part.contentType, pattern, 0});
+              return true;
+            },
+            [this](std::string_view data) {
+              if (currentIsFile_) {
+                if (std::fwrite(data.data(), 1, data.size(), uploadFile_) != data.size()) {
+                  refusal_ = UploadRefusal::WriteFailed;
+                  return false;
+                }
+                upload_.files.back().size += data.size();
+                return true;
+              }
+              fieldBytes_ += data.size();
+              if (fieldBytes_ > core_.options.maxUploadFieldBytes) {
+                refusal_ = UploadRefusal::FieldsTooLarge;
+                return false;
+              }
+              fieldValue_.append(data);
+              return true;
+            },
+            [this] {
+              if (!currentIsFile_) {
+                upload_.fields.emplace(currentField_, std::move(fieldValue_));
+                return true;
+              }
+              bool ok = std::fclose(uploadFile_) == 0;
+              uploadFile_ = nullptr;
+              if (!ok) refusal_ = UploadRefusal::WriteFailed;
+              return ok;
+            }});
     readChunked(plan, limit);
     return;
   }
@@ -308,10 +328,9 @@ void Connection::readStringBody(std::size_t limit) {
 
 void Connection::readStringSome() {
   stream_.expires_after(core_.options.idleTimeout);
-  bhttp::async_read_some(stream_, buffer_, *stringParser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                           self->onStringBody(ec);
-                         });
+  bhttp::async_read_some(
+      stream_, buffer_, *stringParser_,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onStringBody(ec); });
 }
 
 void Connection::onStringBody(beast::error_code ec) {
@@ -344,10 +363,9 @@ void Connection::readNextChunk() {
   body.data = chunk_.data();
   body.size = chunk_.size();
   stream_.expires_after(core_.options.idleTimeout);
-  bhttp::async_read_some(stream_, buffer_, *chunkParser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                           self->onChunk(ec);
-                         });
+  bhttp::async_read_some(
+      stream_, buffer_, *chunkParser_,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onChunk(ec); });
 }
 
 void Connection::onChunk(beast::error_code ec) {
@@ -453,8 +471,7 @@ void Connection::dispatch() {
     finishHandler(runHandler());
     return;
   }
-  if (match_.route && match_.route->kind == RouteKind::Plain &&
-      match_.route->options.quickAnswer) {
+  if (match_.route && match_.route->kind == RouteKind::Plain && match_.route->options.quickAnswer) {
     std::optional<Response> quick;
     try {
       quick = match_.route->options.quickAnswer(request_);
@@ -492,8 +509,8 @@ std::optional<Response> Connection::runHandler() {
         return match_.route->stream(request_, events_);
     }
   } catch (const std::exception& e) {
-    util::logError("handler failed", {{"route", match_.route ? match_.route->pattern : "-"},
-                                      {"error", e.what()}});
+    util::logError("handler failed",
+                   {{"route", match_.route ? match_.route->pattern : "-"}, {"error", e.what()}});
   } catch (...) {
     util::logError("handler failed", {{"route", match_.route ? match_.route->pattern : "-"}});
   }
@@ -521,9 +538,9 @@ void Connection::logAccess(int status) {
   if (!core_.hooks.log) return;
   auto duration = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - started_);
-  core_.hooks.log(AccessEntry{request_, match_.route ? std::string_view(match_.route->pattern)
-                                                     : std::string_view(),
-                              status, duration});
+  core_.hooks.log(AccessEntry{
+      request_, match_.route ? std::string_view(match_.route->pattern) : std::string_view(), status,
+      duration});
 }
 
 namespace {
@@ -569,18 +586,41 @@ void Connection::respond(Response response) {
   }
 
   logAccess(response.status);
-  if (noBody || headRequest_) {
-    auto message = std::make_shared<bhttp::response<bhttp::empty_body>>();
-    fillHead(*message, response, close);
-    if (!noBody) message->content_length(response.body.size());
-    write(std::move(message), close);
-    return;
+  const bool sendsBody = !noBody && !headRequest_;
+  serialiseHead(response, close, noBody);
+  body_ = sendsBody ? std::move(response.body) : std::string();
+  stream_.expires_after(core_.options.idleTimeout);
+  const std::array<net::const_buffer, 2> buffers{net::buffer(head_), net::buffer(body_)};
+  net::async_write(stream_, buffers,
+                   [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+                     std::string().swap(self->body_);
+                     self->onWritten(ec, close);
+                   });
+}
+
+// The status line and header block of an answer with a body in memory, written straight into a
+// buffer the connection keeps between requests (no allocation per answer once it has grown).
+void Connection::serialiseHead(const Response& response, bool close, bool noBody) {
+  head_.clear();
+  head_ += "HTTP/1.1 ";
+  head_ += std::to_string(response.status);
+  head_ += ' ';
+  head_ += bhttp::obsolete_reason(static_cast<bhttp::status>(response.status));
+  head_ += "\r\n";
+  for (const auto& [name, value] : response.headers) {
+    if (isFramingHeader(name)) continue;  // decided here, never by a handler
+    appendHeaderText(head_, name);
+    head_ += ": ";
+    appendHeaderText(head_, value);
+    head_ += "\r\n";
   }
-  auto message = std::make_shared<bhttp::response<bhttp::string_body>>();
-  fillHead(*message, response, close);
-  message->body() = std::move(response.body);
-  message->prepare_payload();
-  write(std::move(message), close);
+  if (!noBody) {
+    head_ += "Content-Length: ";
+    head_ += std::to_string(response.body.size());
+    head_ += "\r\n";
+  }
+  if (close) head_ += "Connection: close\r\n";
+  head_ += "\r\n";
 }
 
 template <class Message>

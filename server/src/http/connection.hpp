@@ -62,6 +62,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::optional<Response> runHandler();
   void finishHandler(std::optional<Response> result);
   void respond(Response response);
+  void serialiseHead(const Response& response, bool close, bool noBody);
   template <class Message>
   void write(std::shared_ptr<Message> message, bool close);
   void onWritten(error_code ec, bool close);
@@ -101,7 +102,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::chrono::steady_clock::time_point lingerDeadline_;
   bool headRequest_ = false;
   std::chrono::steady_clock::time_point started_;
-  std::shared_ptr<void> outgoing_;
+  std::shared_ptr<void> outgoing_;  // a file answer being written
+  std::string head_;                // head of the answer being written; keeps its capacity
+  std::string body_;                // body of the answer being written
 
   // Multipart upload in progress.
   std::optional<MultipartParser> multipart_;

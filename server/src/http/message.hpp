@@ -6,15 +6,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace quandel::http {
 
 struct Request {
-  std::string method;  // upper case: GET, POST, ...
-  std::string target;  // raw request target, path plus query
-  std::string path;    // percent-decoded path without the query
+  std::string method;                             // upper case: GET, POST, ...
+  std::string target;                             // raw request target, path plus query
+  std::string path;                               // percent-decoded path without the query
   std::multimap<std::string, std::string> query;  // repeated keys keep every value
   std::map<std::string, std::string> headers;     // header names in lower case
   std::string body;                               // whole body for non-streamed requests
@@ -25,6 +26,12 @@ struct Request {
     auto it = headers.find(lowerName);
     if (it == headers.end()) return std::nullopt;
     return it->second;
+  }
+  // The same without a copy; valid while the request lives.
+  std::optional<std::string_view> headerView(const std::string& lowerName) const {
+    auto it = headers.find(lowerName);
+    if (it == headers.end()) return std::nullopt;
+    return std::string_view(it->second);
   }
   std::optional<std::string> queryValue(const std::string& key) const {
     auto it = query.find(key);
@@ -60,8 +67,17 @@ struct Response {
     Response r;
     r.status = status;
     r.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
-    // Text from outside (file names, form fields) may hold broken UTF-8; it must not end the answer.
+    // Text from outside (file names, form fields) may hold broken UTF-8; it must not end the
+    // answer.
     r.body = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return r;
+  }
+  // A JSON body serialised before (kept with cached data).
+  static Response serialisedJson(int status, std::string body) {
+    Response r;
+    r.status = status;
+    r.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
+    r.body = std::move(body);
     return r;
   }
   // The error body every client relies on: {error: {code, message, details}}.

@@ -3,7 +3,6 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <filesystem>
 
 #include "http/connection.hpp"
@@ -33,11 +32,12 @@ std::size_t Server::Core::connectionCount() const {
 namespace {
 void acceptNext(Server::Core* core) {
   core->acceptor.async_accept(
-      net::make_strand(core->io), [core](boost::system::error_code ec, tcp::socket socket) {
+      core->nextIo(), [core](boost::system::error_code ec, tcp::socket socket) {
         if (!core->acceptor.is_open() || core->stopping) return;
         if (ec) {
           // Out of file descriptors or similar: wait a moment instead of spinning.
-          auto timer = std::make_shared<net::steady_timer>(core->io, std::chrono::milliseconds(50));
+          auto timer = std::make_shared<net::steady_timer>(*core->contexts.front(),
+                                                           std::chrono::milliseconds(50));
           timer->async_wait([core, timer](boost::system::error_code) { acceptNext(core); });
           return;
         }
@@ -68,10 +68,10 @@ std::uint16_t Server::start() {
   core.port = core.acceptor.local_endpoint().port();
   core.started = true;
   acceptNext(&core);
-  for (unsigned i = 0; i < std::max(1u, core.options.ioThreads); ++i) {
-    core.ioThreads.emplace_back([&core] {
-      auto guard = net::make_work_guard(core.io);
-      core.io.run();
+  for (auto& context : core.contexts) {
+    core.ioThreads.emplace_back([io = context.get()] {
+      auto guard = net::make_work_guard(*io);
+      io->run();
     });
   }
   return core.port;
@@ -82,7 +82,7 @@ void Server::stop() {
   if (core.stopped.exchange(true)) return;
   core.stopping = true;
   if (core.started) {
-    net::post(core.io, [&core] {
+    net::post(*core.contexts.front(), [&core] {
       boost::system::error_code ec;
       core.acceptor.close(ec);
     });
@@ -105,7 +105,7 @@ void Server::stop() {
   }
   core.workers.stop();
   core.workers.join();
-  core.io.stop();
+  for (auto& context : core.contexts) context->stop();
   for (auto& t : core.ioThreads) t.join();
   core.ioThreads.clear();
 }

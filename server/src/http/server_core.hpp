@@ -1,6 +1,7 @@
 // Internals shared by the server and its connections.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -22,18 +23,22 @@ struct Server::Core {
       : router(r),
         options(std::move(o)),
         hooks(std::move(h)),
-        io(static_cast<int>(options.ioThreads)),
-        acceptor(io),
+        contexts(makeContexts(std::max(1u, options.ioThreads))),
+        acceptor(*contexts.front()),
         workers(options.workerThreads) {}
 
   const Router& router;
   const ServerOptions options;
   const ServerHooks hooks;
-  // Declared before the io context: connections still queued in it unregister when it is destroyed.
+  // Declared before the io contexts: connections still queued in them unregister when they are
+  // destroyed.
   mutable std::mutex connectionsMutex;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::acceptor acceptor;
+  // One context per network thread, each run by that thread alone: a connection stays on one
+  // thread for its whole life and needs no strand, and the threads never contend for one queue.
+  std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
+  std::atomic<std::size_t> nextContext{0};
+  boost::asio::ip::tcp::acceptor acceptor;  // on the first context
   boost::asio::thread_pool workers;
   std::vector<std::thread> ioThreads;
   std::atomic<std::size_t> queued{0};
@@ -41,6 +46,17 @@ struct Server::Core {
   std::atomic<bool> stopped{false};
   std::uint16_t port = 0;
   bool started = false;
+
+  // The context of the next accepted connection, in turn.
+  boost::asio::io_context& nextIo() {
+    return *contexts[nextContext.fetch_add(1, std::memory_order_relaxed) % contexts.size()];
+  }
+  static std::vector<std::unique_ptr<boost::asio::io_context>> makeContexts(unsigned count) {
+    std::vector<std::unique_ptr<boost::asio::io_context>> list;
+    for (unsigned i = 0; i < count; ++i)
+      list.push_back(std::make_unique<boost::asio::io_context>(1));
+    return list;
+  }
 
   void registerConnection(const std::shared_ptr<Connection>& c);
   void unregisterConnection(Connection* c);

@@ -9,6 +9,7 @@
 
 #include "identity/rate_limit.hpp"
 #include "identity/session_cache.hpp"
+#include "identity/token_cache.hpp"
 #include "store/store.hpp"
 
 namespace quandel::identity {
@@ -38,7 +39,11 @@ struct Env {
   bool signupOpen = true;
   Clock clock;
   SessionCache sessions;
+  TokenCache tokens;
   RateLimiter limiter{store};  // counts in the store, so all instances share the limits
+  // Announcements of identity changes by other instances (PostgreSQL); last, so that it stops
+  // before the cache it invalidates goes away.
+  std::unique_ptr<store::ChangeWatch> changes;
 };
 
 // Lifetimes and limits.

@@ -136,10 +136,7 @@ http::Response loginFirstPassword(http::Request& req, Env& env) {
 }
 
 http::Response me(http::Request&, Env&, const Principal& p) {
-  return ok({{"user", p.facts->user},
-             {"tenant", p.facts->tenant},
-             {"mustSetup2fa", p.mustSetup2fa},
-             {"mustPairDevice", p.mustPairDevice}});
+  return http::Response::serialisedJson(200, p.facts->meBody);
 }
 
 http::Response refresh(http::Request&, Env& env, const Principal& p) {

@@ -9,11 +9,20 @@
 
 namespace quandel::identity {
 
-std::shared_ptr<Env> envFor(app::AppContext& context) {
+namespace {
+std::mutex& envsMutex() {
   static std::mutex mutex;
-  static std::map<app::AppContext*, std::shared_ptr<Env>> envs;
-  std::lock_guard lock(mutex);
-  auto& env = envs[&context];
+  return mutex;
+}
+std::map<app::AppContext*, std::shared_ptr<Env>>& envs() {
+  static std::map<app::AppContext*, std::shared_ptr<Env>> map;
+  return map;
+}
+}  // namespace
+
+std::shared_ptr<Env> envFor(app::AppContext& context) {
+  std::lock_guard lock(envsMutex());
+  auto& env = envs()[&context];
   if (!env || env->store != context.store) {
     env = std::make_shared<Env>();
     env->store = context.store;
@@ -26,6 +35,10 @@ std::shared_ptr<Env> envFor(app::AppContext& context) {
       env->publicUrl = "http://localhost:" + std::to_string(context.config.port);
     }
     env->signupOpen = !context.config.hasFlag("signup-closed");
+    if (env->store) {
+      env->changes = env->store->watch(store::kIdentityTopic,
+                                       [sessions = &env->sessions] { sessions->invalidate(); });
+    }
     auto now = context.now;
     env->clock.setSource([now] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch())
@@ -43,6 +56,11 @@ std::variant<Principal, http::Response> authenticate(http::Request& request,
   } catch (const std::exception&) {
     return guarded([]() -> http::Response { throw; });
   }
+}
+
+void releaseEnv(app::AppContext& context) {
+  std::lock_guard lock(envsMutex());
+  envs().erase(&context);
 }
 
 void sessionsChanged(app::AppContext& context) { envFor(context)->sessions.invalidate(); }

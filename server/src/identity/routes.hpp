@@ -25,5 +25,8 @@ void sessionsChanged(quandel::app::AppContext& context);
 
 // The identity state of this context (store, keys, clock, limits); created on first use.
 std::shared_ptr<Env> envFor(quandel::app::AppContext& context);
+// Drops the identity state of a context that goes away (its store connections and listener end
+// once the routes holding it are gone too).
+void releaseEnv(quandel::app::AppContext& context);
 
 }  // namespace quandel::identity

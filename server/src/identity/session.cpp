@@ -16,6 +16,18 @@ bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 }  // namespace
 
+bool SessionFacts::mustSetup2fa() const {
+  return tenantRequires2fa && (role == "owner" || role == "admin") && !totpEnabled;
+}
+
+nlohmann::json meAnswer(const SessionFacts& facts) {
+  // Device pairing does not exist yet, so nobody has to pair.
+  return {{"user", facts.user},
+          {"tenant", facts.tenant},
+          {"mustSetup2fa", facts.mustSetup2fa()},
+          {"mustPairDevice", false}};
+}
+
 bool allowedDuringSetup(const std::string& method, const std::string& path) {
   if (path == "/api/auth/me" || path == "/api/auth/refresh" || path == "/api/auth/logout" ||
       path == "/api/auth/setup/complete" || path == "/api/health") {
@@ -34,20 +46,33 @@ namespace {
 
 std::optional<std::variant<Principal, http::Response>> check(const http::Request& req, Env& env,
                                                              bool cachedOnly) {
-  auto header = req.header("authorization");
+  auto header = req.headerView("authorization");
   if (!header || header->size() < 8 || header->compare(0, 7, "Bearer ") != 0) {
     return http::Response::error(401, "unauthorized", "Bitte melde Dich an.");
   }
-  auto claims =
-      verifyJwt(std::string_view(*header).substr(7), env.signingKey, env.clock.nowSeconds());
-  if (!claims) return unauthorized();
-  auto sub = claims->value("sub", ""), tid = claims->value("tid", ""),
-       sid = claims->value("sid", "");
-  if (sub.empty() || tid.empty() || sid.empty()) return unauthorized();
+  const auto token = header->substr(7);
+  const auto nowSeconds = env.clock.nowSeconds();
+  auto claims = env.tokens.find(token, nowSeconds);
+  if (!claims) {
+    auto verified = verifyJwt(token, env.signingKey, nowSeconds);
+    if (!verified) return unauthorized();
+    auto c = std::make_shared<TokenClaims>();
+    c->sub = verified->value("sub", "");
+    c->tid = verified->value("tid", "");
+    c->sid = verified->value("sid", "");
+    c->exp = (*verified)["exp"].get<std::int64_t>();
+    if (c->sub.empty() || c->tid.empty() || c->sid.empty()) return unauthorized();
+    c->sessionKey = c->sid + '\n' + c->tid + '\n' + c->sub;
+    claims = c;
+    env.tokens.put(token, claims, nowSeconds);
+  }
+  const auto& sub = claims->sub;
+  const auto& tid = claims->tid;
+  const auto& sid = claims->sid;
 
   // The session, the membership and the answer of /api/auth/me in one read, kept for the next
   // calls.
-  const auto key = sid + '\n' + tid + '\n' + sub;
+  const auto& key = claims->sessionKey;
   auto facts = env.sessions.find(key);
   if (!facts && cachedOnly) return std::nullopt;
   if (!facts) {
@@ -69,6 +94,7 @@ std::optional<std::variant<Principal, http::Response>> check(const http::Request
       f->tenantRequires2fa = row->boolean(5);
       f->user = userJson(tx, sub, tid);
       f->tenant = tenantJson(tx, tid);
+      f->meBody = meAnswer(*f).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       return f;
     });
     if (!facts) return unauthorized();
@@ -82,7 +108,7 @@ std::optional<std::variant<Principal, http::Response>> check(const http::Request
   p.sessionId = sid;
   p.developer = facts->developer;
   p.role = facts->role;
-  p.mustSetup2fa = facts->tenantRequires2fa && p.isAdmin() && !facts->totpEnabled;
+  p.mustSetup2fa = facts->mustSetup2fa();
   p.facts = facts;
   if (p.setupPending() && !allowedDuringSetup(req.method, req.path)) {
     return http::Response::error(

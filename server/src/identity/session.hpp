@@ -27,6 +27,9 @@ struct Principal {
   bool canWrite() const { return role != "guest"; }
 };
 
+// {user, tenant, mustSetup2fa, mustPairDevice}: what GET /api/auth/me answers for a session.
+nlohmann::json meAnswer(const SessionFacts& facts);
+
 // Paths a signed-in user with pending setup may still call.
 bool allowedDuringSetup(const std::string& method, const std::string& path);
 

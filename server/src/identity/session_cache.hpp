@@ -1,8 +1,9 @@
 // Recently checked sessions, so that most signed-in calls need no database read. Every write
 // through the identity endpoints starts a new generation, and entries of an older generation count
 // as missing: a revocation, role change or removal on this instance is seen by the very next
-// request. Changes made by another server instance on the same database are seen once an entry is
-// older than kSessionCacheTtl.
+// request. Changes another server instance commits to the same PostgreSQL database start a new
+// generation here as soon as their announcement arrives; should it be missed (listening
+// connection down), they are seen once an entry is older than the poll bound (kSessionCacheTtl).
 #pragma once
 
 #include <atomic>
@@ -28,6 +29,9 @@ struct SessionFacts {
   bool tenantRequires2fa = false;
   nlohmann::json user;    // {id, name, email, role, developer, loginName?}
   nlohmann::json tenant;  // {id, name, slug, sandbox, kind}
+  std::string meBody;     // the answer of GET /api/auth/me, serialised once per read
+  // An owner or admin of a space that demands the second factor has not turned it on yet.
+  bool mustSetup2fa() const;
 };
 
 class SessionCache {
@@ -42,6 +46,9 @@ class SessionCache {
   void put(const std::string& key, Generation readAt, Facts facts);
   // Call after a write that may change any session, membership, role or account has committed.
   void invalidate();
+  // How long an entry may answer without a database read (tests lengthen it to show that an
+  // announcement, not the expiry, refused a request).
+  void setPollBound(std::chrono::milliseconds bound) { pollBound_.store(bound.count()); }
 
  private:
   struct Entry {
@@ -54,6 +61,7 @@ class SessionCache {
   mutable std::shared_mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
   std::atomic<Generation> generation_{1};
+  std::atomic<std::chrono::milliseconds::rep> pollBound_{kSessionCacheTtl.count()};
 };
 
 }  // namespace quandel::identity

@@ -50,9 +50,17 @@ template <StoreConnection Conn>
 class PooledStore final : public Store {
  public:
   using Connect = typename ConnectionPool<Conn>::Factory;
-  PooledStore(Connect connect, std::size_t maxConnections)
-      : pool_(std::move(connect), maxConnections), maxConnections_(maxConnections) {}
+  using Watch =
+      std::function<std::unique_ptr<ChangeWatch>(const std::string&, ChangeWatch::Callback)>;
+  PooledStore(Connect connect, std::size_t maxConnections, Watch watch = nullptr)
+      : pool_(std::move(connect), maxConnections),
+        maxConnections_(maxConnections),
+        watch_(std::move(watch)) {}
   Dialect dialect() const override { return Conn::kDialect; }
+  std::unique_ptr<ChangeWatch> watch(const std::string& topic,
+                                     ChangeWatch::Callback onChange) override {
+    return watch_ ? watch_(topic, std::move(onChange)) : nullptr;
+  }
 
  protected:
   void run(Mode mode, const std::function<void(Tx&)>& fn) override {
@@ -100,14 +108,17 @@ class PooledStore final : public Store {
 
   ConnectionPool<Conn> pool_;
   std::size_t maxConnections_;
+  Watch watch_;
 };
 
 // Creates the pooled store and opens one connection at once, so that a bad address or path shows
 // at start-up instead of on the first request.
 template <StoreConnection Conn>
 std::shared_ptr<Store> openPooled(typename PooledStore<Conn>::Connect connect,
-                                  std::size_t maxConnections) {
-  auto store = std::make_shared<PooledStore<Conn>>(std::move(connect), maxConnections);
+                                  std::size_t maxConnections,
+                                  typename PooledStore<Conn>::Watch watch = nullptr) {
+  auto store =
+      std::make_shared<PooledStore<Conn>>(std::move(connect), maxConnections, std::move(watch));
   store->read([](Tx& tx) { tx.query("SELECT 1"); });
   return store;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "store/pg_change_watch.hpp"
 #include "store/pooled_store.hpp"
 
 namespace quandel::store {
@@ -139,7 +140,10 @@ class PgConn {
 }  // namespace
 
 std::shared_ptr<Store> openPostgres(const std::string& url, std::size_t maxConnections) {
-  return openPooled<PgConn>([url] { return std::make_unique<PgConn>(url); }, maxConnections);
+  return openPooled<PgConn>([url] { return std::make_unique<PgConn>(url); }, maxConnections,
+                            [url](const std::string& topic, ChangeWatch::Callback onChange) {
+                              return watchPostgres(url, topic, std::move(onChange));
+                            });
 }
 
 }  // namespace quandel::store

@@ -123,6 +123,26 @@ const std::vector<Migration>& coreMigrations() {
                 WHERE t.kind = 'personal' AND m.role = 'owner' GROUP BY m.user_id)",
        },
        {}},
+      // Other server instances keep signed-in sessions in memory; every commit that changes a
+      // session, account, membership or space announces itself to them (delivered on commit,
+      // repeated announcements of one transaction folded into one). SQLite has one server only.
+      {"core-004-identity-announcements",
+       {},
+       {
+           R"(CREATE FUNCTION quandel_announce_identity() RETURNS trigger LANGUAGE plpgsql AS $$
+                BEGIN
+                  PERFORM pg_notify('quandel_identity', '');
+                  RETURN NULL;
+                END $$)",
+           "CREATE TRIGGER sessions_announce AFTER UPDATE OR DELETE ON sessions FOR EACH ROW "
+           "EXECUTE FUNCTION quandel_announce_identity()",
+           "CREATE TRIGGER users_announce AFTER UPDATE OR DELETE ON users FOR EACH ROW "
+           "EXECUTE FUNCTION quandel_announce_identity()",
+           "CREATE TRIGGER memberships_announce AFTER UPDATE OR DELETE ON memberships FOR EACH "
+           "ROW EXECUTE FUNCTION quandel_announce_identity()",
+           "CREATE TRIGGER tenants_announce AFTER UPDATE OR DELETE ON tenants FOR EACH ROW "
+           "EXECUTE FUNCTION quandel_announce_identity()",
+       }},
   };
   return list;
 }

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "store/change_watch.hpp"
+
 namespace quandel::store {
 
 using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
@@ -102,6 +104,13 @@ class Store {
 
   // Applies the migrations not yet recorded in this database.
   void migrate(const std::vector<Migration>& migrations);
+
+  // Runs onChange (on a thread of the watch) whenever a commit elsewhere announces `topic`;
+  // nullptr when the backend has no such announcements. Destroying the watch ends it.
+  virtual std::unique_ptr<ChangeWatch> watch(const std::string& /*topic*/,
+                                             ChangeWatch::Callback /*onChange*/) {
+    return nullptr;
+  }
 
  protected:
   virtual void run(Mode mode, const std::function<void(Tx&)>& fn) = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 namespace quandel::util {
@@ -17,5 +18,28 @@ inline void logError(std::string_view message, nlohmann::json fields = nlohmann:
   fields["msg"] = message;
   logLine("error", std::move(fields));
 }
+
+// One line for a busy path (the access log): built without a JSON tree into a per-thread buffer
+// and written with other lines in batches a few times per second. Lines written with logLine()
+// flush the batch first, so the order stays as it happened.
+class FastLine {
+ public:
+  explicit FastLine(std::string_view level);
+  FastLine& text(std::string_view key, std::string_view value);
+  FastLine& number(std::string_view key, long long value);
+  // Fixed three decimals (milliseconds with microseconds).
+  FastLine& millis(std::string_view key, double value);
+  void write();
+
+ private:
+  std::string& line_;
+};
+
+// Writes whatever batched lines are waiting (on exit and before a fatal stop).
+void flushLog();
+
+// Appends `value` as a JSON string: quotes, backslashes and control characters escaped, broken
+// UTF-8 replaced by U+FFFD.
+void appendJsonString(std::string& out, std::string_view value);
 
 }  // namespace quandel::util

@@ -31,9 +31,20 @@ void addTestRoutes(app::App& app) {
     return http::Response::json(200, {{"body", req.body}, {"query", query}});
   });
   r.add("POST", "/api/test/raw",
-        [](http::Request& req) { return http::Response::json(200, {{"size", req.body.size()}}); },
+        [](http::Request& req) {
+          return http::Response::json(200, {{"size", req.body.size()}});
+        },
         {.body = http::BodyMode::Raw});
   r.add("DELETE", "/api/test/item/:id", [](http::Request&) { return http::Response::noContent(); });
+  // A handler that gets its headers wrong: a value with a line break, its own framing headers.
+  r.add("GET", "/api/test/headers", [](http::Request& req) {
+    http::Response res;
+    res.headers = {{"X-Note", req.queryValue("note").value_or("")},
+                   {"Content-Length", "999"},
+                   {"Connection", "close"}};
+    res.body = "ok";
+    return res;
+  });
   r.add("GET", "/api/test/boom", [](http::Request&) -> http::Response {
     throw std::runtime_error("SELECT secret FROM users WHERE path='/etc/shadow'");
   });
@@ -55,10 +66,11 @@ void addTestRoutes(app::App& app) {
                                 {{"title", upload.field("title").value_or("")}, {"files", files}});
   });
   r.addStream("GET", "/api/test/stream",
-              [&app](http::Request& req, std::shared_ptr<http::EventStream> stream)
-                  -> std::optional<http::Response> {
+              [&app](http::Request& req,
+                     std::shared_ptr<http::EventStream> stream) -> std::optional<http::Response> {
                 auto user = req.queryValue("user");
-                if (!user) return http::Response::error(401, "unauthorized", "Bitte melde Dich an.");
+                if (!user)
+                  return http::Response::error(401, "unauthorized", "Bitte melde Dich an.");
                 app.hub().subscribe("t1", *user, stream);
                 stream->send("ready", {{"user", *user}});
                 return std::nullopt;
@@ -123,18 +135,38 @@ TEST_F(ServerContract, StatusRulesAndErrorBodies) {
   const std::vector<Case> cases = {
       {"GET", "/api/health", "", {}, 200, nullptr},
       {"GET", "/api/unknown", "", {}, 404, "not_found"},
-      {"POST", "/api/unknown/deeper", "{}", {{"Content-Type", "application/json"}}, 404,
+      {"POST",
+       "/api/unknown/deeper",
+       "{}",
+       {{"Content-Type", "application/json"}},
+       404,
        "not_found"},
       {"PUT", "/api/health", "", {}, 405, "method_not_allowed"},
-      {"POST", "/api/test/echo", "hallo", {{"Content-Type", "text/plain"}}, 415,
+      {"POST",
+       "/api/test/echo",
+       "hallo",
+       {{"Content-Type", "text/plain"}},
+       415,
        "unsupported_type"},
       {"POST", "/api/test/echo", "{}", {}, 415, "unsupported_type"},
-      {"POST", "/api/test/echo", "{\"a\":1}",
-       {{"Content-Type", "application/json; charset=utf-8"}}, 200, nullptr},
+      {"POST",
+       "/api/test/echo",
+       "{\"a\":1}",
+       {{"Content-Type", "application/json; charset=utf-8"}},
+       200,
+       nullptr},
       {"POST", "/api/test/echo", "", {}, 200, nullptr},
-      {"POST", "/api/test/echo", std::string((1 << 20) + 1, 'x'),
-       {{"Content-Type", "application/json"}}, 413, "too_large"},
-      {"POST", "/api/test/upload", "{}", {{"Content-Type", "application/json"}}, 415,
+      {"POST",
+       "/api/test/echo",
+       std::string((1 << 20) + 1, 'x'),
+       {{"Content-Type", "application/json"}},
+       413,
+       "too_large"},
+      {"POST",
+       "/api/test/upload",
+       "{}",
+       {{"Content-Type", "application/json"}},
+       415,
        "unsupported_type"},
       {"DELETE", "/api/test/item/42", "", {}, 204, nullptr},
       {"GET", "/api/test/boom", "", {}, 500, "internal"},
@@ -206,6 +238,27 @@ TEST_F(ServerContract, KeepAliveServesManyRequestsOnOneConnection) {
   EXPECT_EQ(parseResponse(old.received())->status, 200);
 }
 
+TEST_F(ServerContract, HandlerHeadersNeverSplitOrReframeTheAnswer) {
+  RawConnection c(port());
+  c.send(
+      "GET /api/test/headers?note=a%0D%0ASet-Cookie:%20evil=1 HTTP/1.1\r\nHost: x\r\n\r\n"
+      "HEAD /api/test/headers HTTP/1.1\r\nHost: x\r\n\r\n"
+      "GET /api/health HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto& got = c.readUntil("\"ok\":true", 3s);
+  EXPECT_EQ(got.find("\r\nSet-Cookie"), std::string::npos) << got;
+  EXPECT_NE(got.find("X-Note: a  Set-Cookie: evil=1\r\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find("999"), std::string::npos) << got;
+  EXPECT_EQ(got.find("Connection: close"), std::string::npos) << got;
+  // The GET carries its two bytes, the HEAD the same length and no body, and the connection
+  // stays usable for the third request.
+  auto second = got.find("HTTP/1.1 200", 1);
+  ASSERT_NE(second, std::string::npos) << got;
+  EXPECT_NE(got.substr(0, second).find("Content-Length: 2\r\n\r\nok"), std::string::npos) << got;
+  auto third = got.find("HTTP/1.1 200", second + 1);
+  ASSERT_NE(third, std::string::npos) << got;
+  EXPECT_TRUE(got.substr(second, third - second).ends_with("Content-Length: 2\r\n\r\n")) << got;
+}
+
 TEST_F(ServerContract, TooLargeIsRefusedBeforeReadingTheBody) {
   RawConnection c(port());
   c.send(
@@ -254,9 +307,10 @@ TEST_F(ServerContract, MultipartUploadStreamsFilesToDiskAndCleansUp) {
       "Content-Type: application/pdf\r\n\r\n" +
       file + "\r\n--XyZ--\r\n";
   RawConnection c(port());
-  c.send("POST /api/test/upload HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
-         "Content-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n");
+  c.send(
+      "POST /api/test/upload HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+      "Content-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n");
   c.readUntil("100 Continue\r\n\r\n", 3s);
   ASSERT_EQ(c.received().rfind("HTTP/1.1 100 Continue", 0), 0u);
   for (std::size_t i = 0; i < body.size(); i += 4093) c.send(body.substr(i, 4093));
@@ -434,8 +488,8 @@ TEST_F(ServerContract, EventStreamStaysAliveByHeartbeatsAndEndsWhenClientLeaves)
       lastSize = c.received().size();
       lastData = now;
     }
-    longestSilence =
-        std::max(longestSilence, std::chrono::duration_cast<std::chrono::milliseconds>(now - lastData));
+    longestSilence = std::max(
+        longestSilence, std::chrono::duration_cast<std::chrono::milliseconds>(now - lastData));
   }
   EXPECT_LT(longestSilence, 400ms);
   std::size_t heartbeats = 0;
@@ -482,7 +536,8 @@ TEST_F(ServerContract, ManyStreamsAtOnceNeedNoThreadEach) {
   }
   for (auto& s : streams) s->readUntil("event: ready", 5s);
   EXPECT_EQ(server_->app().hub().publish("t1", "many", "ping", {}), 200u);
-  for (auto& s : streams) EXPECT_NE(s->readUntil("event: ping", 5s).find("event: ping"), std::string::npos);
+  for (auto& s : streams)
+    EXPECT_NE(s->readUntil("event: ping", 5s).find("event: ping"), std::string::npos);
   // Ordinary requests still get through meanwhile.
   HttpClient client(port());
   EXPECT_EQ(client.get("/api/health").status, 200);

@@ -79,6 +79,10 @@ TEST_P(IdentityHttp, StatusRulesOfSignInAndSignedInCalls) {
                                    {"sid", "x"},
                                    {"exp", kT0 / 1000 + 3600}},
                                   "not-the-server-key");
+  // The signed-in token (checked and remembered by now) with its signature changed.
+  std::string resigned = token;
+  auto signature = resigned.rfind('.') + 1;
+  resigned[signature] = resigned[signature] == 'A' ? 'B' : 'A';
   struct Case {
     const char* what;
     std::string method, path;
@@ -91,6 +95,8 @@ TEST_P(IdentityHttp, StatusRulesOfSignInAndSignedInCalls) {
       {"no token", "GET", "/api/auth/me", nullptr, "", 401, "unauthorized"},
       {"garbage token", "GET", "/api/auth/me", nullptr, "abc.def.ghi", 401, "unauthorized"},
       {"forged token", "GET", "/api/auth/me", nullptr, forged, 401, "unauthorized"},
+      {"known token, other signature", "GET", "/api/auth/me", nullptr, resigned, 401,
+       "unauthorized"},
       {"wrong password",
        "POST",
        "/api/auth/login",

@@ -27,6 +27,8 @@ struct HttpAnswer {
 class ServerProcess {
  public:
   explicit ServerProcess(Backend backend);
+  // A second instance on the database (and data directory, so the same keys) of another one.
+  explicit ServerProcess(const FreshDatabase& database) : db_(database) {}
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -39,6 +41,8 @@ class ServerProcess {
     start();
   }
   std::uint16_t port() const { return server_->port(); }
+  const FreshDatabase& database() const { return db_; }
+  app::AppContext& context() { return server_->app().context(); }
 
   // One request on a kept-alive connection. A null body sends none; any other JSON value goes as
   // application/json. `headers` override the defaults (Accept, Authorization, Content-Type).
