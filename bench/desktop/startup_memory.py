@@ -113,15 +113,28 @@ def run_once(kind, compositing, port, index):
     else:
         proc = subprocess.Popen(["surf", f"http://127.0.0.1:{port}/"], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Same inner size as the host's window (1360 x 860) as soon as the window shows, so both
+        # lay out and paint the same area. surf's window carries no process id, so it is found by
+        # its class (one surf runs at a time).
+        resize = subprocess.Popen(["xdotool", "search", "--sync", "--onlyvisible", "--classname", "surf",
+                                   "windowsize", "%@", "1360", "860"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = start + 60
         # surf has no ready hook of its own: its page calls /__ready from its load listener.
         while ready_at["t"] is None and time.perf_counter() < deadline:
             time.sleep(0.01)
         ready = ready_at["t"]
-        # Same inner size as the host's window (1360 x 860), so both paint the same area.
-        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(proc.pid),
-                        "windowsize", "%@", "1360", "860"], timeout=10,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            resized = resize.wait(timeout=10) == 0
+        except subprocess.TimeoutExpired:
+            resize.kill()
+            resized = False
+        if not resized:  # the window was found while it was being set up: once more, now it shows
+            resized = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "surf",
+                                      "windowsize", "%@", "1360", "860"], timeout=10,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if not resized:
+            print(f"  surf: window not resized to 1360x860 (run {index + 1}); its memory is not comparable")
     time.sleep(SETTLE_S)
     parts = pss_by_process(tree(proc.pid))
     memory = sum(parts.values())
