@@ -6,6 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$ROOT/build/release"
 DURATION="${QUANDEL_BENCH_SECONDS:-10}"
 STREAMS="${QUANDEL_BENCH_STREAMS:-10000}"
+ROUNDS="${QUANDEL_BENCH_ROUNDS:-5}"  # /api/auth/me runs; the median is the figure
 say() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 
 say "Building the server (release)"
@@ -48,6 +49,9 @@ wait_for() {
   done
   return 1
 }
+
+load_now() { cut -d' ' -f1 /proc/loadavg; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 rps_of() { sed -n 's/^Requests\/sec:[[:space:]]*\([0-9.]*\).*/\1/p' "$1"; }
 # wrk's 99th percentile in milliseconds.
@@ -98,6 +102,7 @@ NGINX_PID=$!
 wait_for "$NGINX_PORT" || { cat "$WORK/nginx/error.log"; exit 1; }
 
 say "GET /api/health vs nginx (64 connections, ${DURATION}s each, ${#HEALTH} bytes)"
+HEALTH_LOAD="$(load_now)"
 wrk -t2 -c64 -d"${DURATION}s" --latency "http://127.0.0.1:$PORT/api/health" >"$WORK/wrk-health.txt"
 wrk -t2 -c64 -d"${DURATION}s" --latency "http://127.0.0.1:$NGINX_PORT/health.json" >"$WORK/wrk-nginx.txt"
 Q_RPS="$(rps_of "$WORK/wrk-health.txt")"
@@ -114,14 +119,21 @@ if [ -z "$TOKEN" ]; then
   TOKEN="$(printf '%s' "$LOGIN" | sed -n 's/.*"token":"\([^"]*\)".*/\1/p')"
 fi
 
-ME_P99="" ME_RPS=""
+ME_P99="" ME_RPS="" ME_ROUNDS=""
 if [ -n "$TOKEN" ]; then
-  say "GET /api/auth/me (authenticated, 64 connections, ${DURATION}s)"
-  wrk -t2 -c64 -d"${DURATION}s" --latency -H "Authorization: Bearer $TOKEN" \
-    "http://127.0.0.1:$PORT/api/auth/me" >"$WORK/wrk-me.txt"
-  ME_P99="$(p99_ms_of "$WORK/wrk-me.txt")"
-  ME_RPS="$(rps_of "$WORK/wrk-me.txt")"
-  grep -q "Non-2xx" "$WORK/wrk-me.txt" && { say "auth/me answered with errors:"; cat "$WORK/wrk-me.txt"; }
+  say "GET /api/auth/me (authenticated, 64 connections, ${DURATION}s, $ROUNDS rounds)"
+  : >"$WORK/me-p99" ; : >"$WORK/me-rps"
+  for round in $(seq 1 "$ROUNDS"); do
+    before="$(load_now)"
+    wrk -t2 -c64 -d"${DURATION}s" --latency -H "Authorization: Bearer $TOKEN" \
+      "http://127.0.0.1:$PORT/api/auth/me" >"$WORK/wrk-me.txt"
+    grep -q "Non-2xx" "$WORK/wrk-me.txt" && { say "auth/me answered with errors:"; cat "$WORK/wrk-me.txt"; }
+    p99="$(p99_ms_of "$WORK/wrk-me.txt")" rps="$(rps_of "$WORK/wrk-me.txt")"
+    echo "$p99" >>"$WORK/me-p99"; echo "$rps" >>"$WORK/me-rps"
+    ME_ROUNDS="$ME_ROUNDS $(printf '%.2f ms @ %.0f/s (load %s-%s);' "$p99" "$rps" "$before" "$(load_now)")"
+  done
+  ME_P99="$(median <"$WORK/me-p99")"
+  ME_RPS="$(median <"$WORK/me-rps")"
 else
   say "No sign-in available (signup answered: ${SIGNUP:0:200})"
 fi
@@ -133,14 +145,16 @@ if [ -n "$TOKEN" ]; then
 fi
 
 echo
-echo "Quandel server benchmark (release, SQLite, loopback, $(nproc) cores shared with the load generator)"
-awk -v q="$Q_RPS" -v n="$N_RPS" 'BEGIN {
+echo "Quandel server benchmark (release, SQLite, loopback, $(nproc) cores shared with the load generator," \
+  "network threads ${QUANDEL_IO_THREADS:-half the cores}, load $(cut -d' ' -f1-3 /proc/loadavg))"
+awk -v q="$Q_RPS" -v n="$N_RPS" -v l="$HEALTH_LOAD" 'BEGIN {
   r = (n > 0) ? q / n : 0;
-  printf "  GET /api/health   %10.0f req/s   nginx %10.0f req/s   ratio %.2fx   goal >= 0.50x  %s\n",
-         q, n, r, (r >= 0.5) ? "OK" : "VERFEHLT" }'
+  printf "  GET /api/health   %10.0f req/s   nginx %10.0f req/s   ratio %.2fx   goal >= 0.50x  %s   (load %s)\n",
+         q, n, r, (r >= 0.5) ? "OK" : "VERFEHLT", l }'
 if [ -n "$ME_P99" ]; then
   awk -v p="$ME_P99" -v r="$ME_RPS" 'BEGIN {
-    printf "  GET /api/auth/me  p99 %.2f ms (%.0f req/s)   goal < 5 ms  %s\n", p, r, (p < 5) ? "OK" : "VERFEHLT" }'
+    printf "  GET /api/auth/me  p99 %.2f ms (%.0f req/s, medians)   goal < 5 ms  %s\n", p, r, (p < 5) ? "OK" : "VERFEHLT" }'
+  echo "  auth/me rounds   $ME_ROUNDS"
 else
   echo "  GET /api/auth/me  not measured: sign-up endpoint not available"
 fi

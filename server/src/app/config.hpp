@@ -25,7 +25,7 @@ struct Config {
   std::vector<std::string> allowedOrigins;  // always contains kDesktopOrigin
   std::string webRoot = "web/dist";
   std::chrono::milliseconds sseHeartbeat{15000};
-  unsigned ioThreads = 0;      // 0: one per core
+  unsigned ioThreads = 0;      // 0: half the cores, at least one
   unsigned workerThreads = 0;  // 0: a few per core
   bool accessLog = true;
   // Named switches (QUANDEL_FLAGS=a,b or --flag a), e.g. "test" to allow test-only settings.
