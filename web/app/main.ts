@@ -1,9 +1,9 @@
 // Start-up of the application, in the order the frame depends on.
+import { coreLoading } from './bootstrap/coreEarly';
 import { createApp, watch, type Component } from 'vue';
 import { createPinia } from 'pinia';
 import '@fontsource-variable/inter';
 import '../styles/index.css';
-import { initCore } from '@quandel/core';
 import FallbackRoot from './App.vue';
 import EIcon from '../ui/EIcon.vue';
 import { vTooltip } from '../ui/lib/tooltip';
@@ -33,7 +33,7 @@ function hasStoredSession(): boolean {
 async function start() {
   performance.mark('boot:start');
   // The domain core answers synchronously once loaded; the stores below call it.
-  const core = initCore();
+  const core = coreLoading;
 
   // 1. The application with its root component, icons and press feedback.
   const app = createApp(root);
