@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { flush, loadPage } from './host-scripts';
+import { flush, loadPage, type RawAnswer } from './host-scripts';
 
 describe('desktop bridge', () => {
   it('exposes both bridge objects with the default server address', () => {
@@ -21,11 +21,12 @@ describe('desktop bridge', () => {
     expect(page.calls.at(-1)?.args).toEqual({ handler: `__CHANNEL__:${channel.id}` });
   });
 
-  it.each([
+  const broken: [string, RawAnswer][] = [
     ['the request is lost', () => { throw new TypeError('Load failed'); }],
     ['the answer is no JSON', () => '<html>Fehler</html>'],
     ['the answer carries neither value nor error', () => '{"ok":false}'],
-  ] as const)('rejects with a German message when %s', async (name, raw) => {
+  ];
+  it.each(broken)('rejects with a German message when %s', async (name, raw) => {
     const page = loadPage(() => null, { shim: false, raw });
     const expected = name.startsWith('the answer carries') ? 'Unbekannter Fehler des Quandel-Programms.' : 'Die Verbindung zum Quandel-Programm fehlt.';
     await expect(page.bridge.invoke('plugin:notification|notify', {})).rejects.toBe(expected);
