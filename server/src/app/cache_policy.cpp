@@ -1,27 +1,14 @@
 #include "app/cache_policy.hpp"
 
-#include <array>
+#include <string_view>
 
 namespace quandel::app {
 namespace {
 
-// The reads the web app's service worker keeps for offline use. None of them carries a token,
-// a second-factor secret or an invitation link.
-constexpr std::array<std::string_view, 14> kOfflineReads = {
-    "/api/today",
-    "/api/cases",
-    "/api/documents",
-    "/api/forms",
-    "/api/actions",
-    "/api/actions/library",
-    "/api/calendar",
-    "/api/conversations",
-    "/api/profile",
-    "/api/spaces",
-    "/api/spaces/overview",
-    "/api/members",
-    "/api/people/me/settings",
-    "/api/auth/2fa",
+// The reads the web app's service worker keeps for offline use (one table shared with it). None of
+// them carries a token, a second-factor secret or an invitation link.
+constexpr std::string_view kOfflineReads[] = {
+#include "app/offline_reads.inc"
 };
 
 }  // namespace

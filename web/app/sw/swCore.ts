@@ -1,4 +1,6 @@
 /** Rules of the service worker, kept free of worker globals so they can be tested. */
+import offlineApiReads from '../../../packages/shared/tables/offline_api_reads.json';
+
 export const SHELL_PREFIX = 'plimsa-shell-';
 export const API_CACHE = 'plimsa-api-v1';
 export const SHARE_CACHE = 'plimsa-share-target';
@@ -8,23 +10,11 @@ export const MAX_OFFLINE_AGE_MS = 604_800_000;
 export const STAMP_HEADER = 'X-Plimsa-Cached-At';
 export const USER_PARAM = '__sw_u';
 
-export const CACHED_API_PATHS = new Set([
-  '/api/today',
-  '/api/cases',
-  '/api/documents',
-  '/api/forms',
-  '/api/actions',
-  '/api/actions/library',
-  '/api/calendar',
-  '/api/conversations',
-  // The account page's own answers, so that it opens offline with the last known state.
-  '/api/profile',
-  '/api/spaces',
-  '/api/spaces/overview',
-  '/api/members',
-  '/api/people/me/settings',
-  '/api/auth/2fa',
-]);
+/**
+ * The signed-in reads kept for offline use: the everyday screens' lists and the account page's own
+ * answers. The server marks exactly these as cacheable, from the same table.
+ */
+export const CACHED_API_PATHS: ReadonlySet<string> = new Set(offlineApiReads);
 
 /** Pages the server serves itself; never answered with the application's index. */
 export function isServerPage(pathname: string): boolean {
