@@ -160,8 +160,13 @@ def main():
         with open("/proc/loadavg") as f:
             print(f"  [{label}] load average before: {' '.join(f.read().split()[:3])} on {os.cpu_count()} cores")
         results = {}
+        # Host and browser take turns, so a change in the machine's load hits both alike.
+        samples = {"host": [], "surf": []}
+        for i in range(RUNS):
+            for kind in ("host", "surf"):
+                samples[kind].append(run_once(kind, compositing, port, i))
         for kind in ("host", "surf"):
-            runs = [r for r in (run_once(kind, compositing, port, i) for i in range(RUNS)) if r]
+            runs = [r for r in samples[kind] if r]
             if not runs:
                 continue
             results[kind] = (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs))
