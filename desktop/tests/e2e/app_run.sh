@@ -6,11 +6,8 @@
 set -uo pipefail
 ROOT="$1"; OUT="$2"
 HERE="$(cd "$(dirname "$0")" && pwd)"
-rm -rf "$OUT" && mkdir -p "$OUT"
 source "$HERE/lib.sh"
-start_xvfb 141 190 || exit 1
-trap 'kill $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null' EXIT
-dbus-run-session -- bash "$HERE/app_session.sh" "$ROOT" "$OUT" "$HERE" 2> >(grep -v '^dbus-daemon\|SpiRegistry' >&2)
+run_session app_session.sh 141 190
 status=$?
 echo "desktop app end-to-end: $status failure(s); screenshots in $OUT"
 [ "$status" -eq 0 ]

@@ -33,17 +33,6 @@ start_desktop() {
   desktop=$!
 }
 probe() { wait_event "$OUT/probe.log" "$@"; }
-# Closes the window as a person does (Alt+F4 through the window manager); sets `status` to the
-# exit status of ./quandel desktop.
-close_window() {
-  xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4 2>/dev/null
-  for _ in $(seq 300); do kill -0 "$desktop" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$desktop" 2>/dev/null; then
-    pkill -P "$desktop"; kill "$desktop"; wait "$desktop" 2>/dev/null; status="still running"
-  else
-    wait "$desktop"; status=$?
-  fi
-}
 lacks() { ! grep -qF "$1" <<<"$2"; }
 has() { grep -qF "$1" <<<"$2"; }
 

@@ -6,11 +6,8 @@
 set -uo pipefail
 ROOT="$1"; OUT="$2"
 HERE="$(cd "$(dirname "$0")" && pwd)"
-rm -rf "$OUT" && mkdir -p "$OUT"
 source "$HERE/lib.sh"
-start_xvfb 191 240 || exit 1
-trap 'kill $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null' EXIT
-dbus-run-session -- bash "$HERE/dev_session.sh" "$ROOT" "$OUT" "$HERE" 2> >(grep -v '^dbus-daemon\|SpiRegistry' >&2)
+run_session dev_session.sh 191 240
 status=$?
 echo "desktop development build end-to-end: $status failure(s); screenshot in $OUT/dev-window.png"
 [ "$status" -eq 0 ]

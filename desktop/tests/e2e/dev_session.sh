@@ -37,13 +37,7 @@ import -window root "$OUT/dev-window.png" 2>/dev/null
 check "window \"Quandel\" shown" test -n "$window"
 
 # Closing the window ends ./quandel desktop --dev with status 0 and stops Vite and the server.
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null
-for _ in $(seq 300); do kill -0 "$desktop" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$desktop" 2>/dev/null; then
-  pkill -P "$desktop"; kill "$desktop"; wait "$desktop" 2>/dev/null; status="still running"
-else
-  wait "$desktop"; status=$?
-fi
+close_window "$window"
 check "closing the window ends it with status 0 (got $status)" test "$status" = 0
 port_closed() { ! (exec 3<>"/dev/tcp/localhost/$1") 2>/dev/null; }
 check "Vite stopped" port_closed "$vite_port"

@@ -20,6 +20,15 @@ start_xvfb() {
   export DISPLAY="$display"
 }
 
+# run_session <session script> <first display> <last display>: runs the script (beside this file)
+# in a session bus under its own Xvfb with ROOT and OUT; answers its number of failures.
+run_session() {
+  rm -rf "$OUT" && mkdir -p "$OUT"
+  start_xvfb "$2" "$3" || return 1
+  trap 'kill $XVFB_PID 2>/dev/null; wait $XVFB_PID 2>/dev/null' EXIT
+  dbus-run-session -- bash "$HERE/$1" "$ROOT" "$OUT" "$HERE" 2> >(grep -v '^dbus-daemon\|SpiRegistry' >&2)
+}
+
 # Inside the session bus: a window manager, a bus monitor and the notification daemon.
 SESSION_PIDS=()
 start_desktop_session() {
@@ -55,6 +64,18 @@ find_window() {
     sleep 0.1
   done
   return 1
+}
+
+# Closes the window as a person does (Alt+F4 through the window manager); sets `status` to the
+# exit status of the `desktop` process started by the session.
+close_window() {
+  xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4 2>/dev/null
+  for _ in $(seq 300); do kill -0 "$desktop" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$desktop" 2>/dev/null; then
+    pkill -P "$desktop"; kill "$desktop"; wait "$desktop" 2>/dev/null; status="still running"
+  else
+    wait "$desktop"; status=$?
+  fi
 }
 
 is_minimised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN; }
