@@ -177,32 +177,33 @@ FastLine::FastLine(std::string_view level) : line_(fastLine) {
   appendJsonString(line_, level);
 }
 
-FastLine& FastLine::text(std::string_view key, std::string_view value) {
+void FastLine::key(std::string_view key) {
   line_ += ',';
   appendJsonString(line_, key);
   line_ += ':';
+}
+
+template <typename T>
+FastLine& FastLine::formatted(std::string_view key, const char* format, T value) {
+  this->key(key);
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, format, value);
+  line_.append(buf, static_cast<std::size_t>(n));
+  return *this;
+}
+
+FastLine& FastLine::text(std::string_view key, std::string_view value) {
+  this->key(key);
   appendJsonString(line_, value);
   return *this;
 }
 
 FastLine& FastLine::number(std::string_view key, long long value) {
-  line_ += ',';
-  appendJsonString(line_, key);
-  line_ += ':';
-  char buf[24];
-  int n = std::snprintf(buf, sizeof buf, "%lld", value);
-  line_.append(buf, static_cast<std::size_t>(n));
-  return *this;
+  return formatted(key, "%lld", value);
 }
 
 FastLine& FastLine::millis(std::string_view key, double value) {
-  line_ += ',';
-  appendJsonString(line_, key);
-  line_ += ':';
-  char buf[32];
-  int n = std::snprintf(buf, sizeof buf, "%.3f", value);
-  line_.append(buf, static_cast<std::size_t>(n));
-  return *this;
+  return formatted(key, "%.3f", value);
 }
 
 void FastLine::write() {

@@ -32,6 +32,11 @@ class FastLine {
   void write();
 
  private:
+  // Appends `,"key":` for the next value.
+  void key(std::string_view key);
+  // Appends a number formatted with printf's `format`.
+  template <typename T>
+  FastLine& formatted(std::string_view key, const char* format, T value);
   std::string& line_;
 };
 
