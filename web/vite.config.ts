@@ -3,6 +3,7 @@ import { resolve } from 'node:path';
 import { defineConfig, type Plugin } from 'vite';
 import vue from '@vitejs/plugin-vue';
 import { aliases, publicIndexHtml, sharedPackageDir } from './aliases.config.ts';
+import { EARLY_COMPILE_KEY } from '../packages/shared/ts/earlyCompile.ts';
 import { serviceWorkerPlugin } from './app/sw/vite-plugin.ts';
 import { legalPagesPlugin } from './build/legalPages.ts';
 
@@ -46,17 +47,29 @@ function publicIndexEntry(): Plugin {
   };
 }
 
-/** Starts fetching the domain core's WebAssembly module with the page instead of after the main script. */
-function preloadCoreWasm(): Plugin {
+/**
+ * Starts fetching and compiling the domain core's WebAssembly module from the page head, while the
+ * style sheet and the scripts still load; the core's loader takes the compiled module from there
+ * (see EARLY_COMPILE_KEY) and falls back to its own fetch when that failed. The script sits right
+ * after the appearance boot script, before any style sheet, so it never waits for one.
+ */
+function compileCoreEarly(): Plugin {
   return {
-    name: 'quandel:preload-core-wasm',
+    name: 'quandel:compile-core-early',
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
-      handler(_html, ctx) {
+      handler(html, ctx) {
         const wasm = Object.keys(ctx.bundle ?? {}).find((f) => /quandel_core.*\.wasm$/.test(f));
-        if (!wasm) return [];
-        return [{ tag: 'link', attrs: { rel: 'preload', href: `/${wasm}`, as: 'fetch', type: 'application/wasm', crossorigin: '' }, injectTo: 'head' }];
+        if (!wasm) return html;
+        const key = JSON.stringify(EARLY_COMPILE_KEY);
+        const script =
+          `<script id="boot-core">(function(){try{var c=window[${key}]=WebAssembly.compileStreaming(fetch(` +
+          `${JSON.stringify(`/${wasm}`)},{credentials:"same-origin"}));c.catch(function(){})}catch(e){}})()</script>`;
+        const anchor = html.indexOf('</script>', html.indexOf('id="boot-appearance"'));
+        if (anchor < 0) throw new Error('index.html: boot-appearance script missing');
+        const at = anchor + '</script>'.length;
+        return `${html.slice(0, at)}\n${script}${html.slice(at)}`;
       },
     },
   };
@@ -106,7 +119,7 @@ function preloadFirstScreens(): Plugin {
 }
 
 export default defineConfig({
-  plugins: [vue(), legalPagesPlugin(), publicIndexEntry(), preloadCoreWasm(), preloadFirstScreens(), serviceWorkerPlugin()],
+  plugins: [vue(), legalPagesPlugin(), publicIndexEntry(), compileCoreEarly(), preloadFirstScreens(), serviceWorkerPlugin()],
   define: {
     // No component uses the options API, and production builds carry no devtools hooks.
     __VUE_OPTIONS_API__: 'false',

@@ -123,14 +123,49 @@ await build({
   build: { outDir: starterOut, emptyOutDir: true },
 });
 if (!existsSync(resolve(web, 'dist/index.html'))) throw new Error('web/dist fehlt: erst bauen');
+// The frame's floor: the page head with the boot script and indicator, Vue, Pinia, vue-router and the
+// domain core, started in the application's order (core, stores, first navigation, mount) without any
+// of the application's own code. It shows what the start-up order itself costs over the starter.
+const floorDir = resolve(here, 'floor');
+const floorIndex = resolve(floorDir, 'index.html');
+const floorOut = resolve(root, 'bench/out/floor-dist');
+const appIndex = readFileSync(resolve(web, 'dist/index.html'), 'utf8');
+await build({
+  configFile: false,
+  root: floorDir,
+  resolve: {
+    alias: {
+      '@quandel/core': resolve(root, 'packages/shared/ts/index.ts'),
+      vue: resolve(web, 'node_modules/vue/dist/vue.runtime.esm-bundler.js'),
+      pinia: requireWeb.resolve('pinia'),
+      'vue-router': resolve(web, 'node_modules/vue-router/dist/vue-router.js'),
+    },
+  },
+  plugins: [{
+    name: 'floor-page',
+    resolveId: (id) => (id === floorIndex || id === '/index.html' ? floorIndex : null),
+    load: (id) => (id === floorIndex ? readFileSync(resolve(web, 'public/index.html'), 'utf8').replace('/app/main.ts', '/main.ts') : null),
+    transformIndexHtml: {
+      order: 'post',
+      // The same early compile of the core as the application's page: its script, taken from the
+      // built app (the module's file name is a hash of its content, the same in both builds).
+      handler(html) {
+        const early = appIndex.match(/<script id="boot-core">[\s\S]*?<\/script>/)?.[0] ?? '';
+        return html.replace(/(<script id="boot-appearance">[\s\S]*?<\/script>)/, `$1\n${early}`);
+      },
+    },
+  }],
+  logLevel: 'warn',
+  build: { outDir: floorOut, emptyOutDir: true, rollupOptions: { input: floorIndex } },
+});
 
 // QUANDEL_BENCH_WEB_BEFORE names earlier builds of the app (separated by ":") to measure in the same rounds.
 const beforeDirs = (process.env.QUANDEL_BENCH_WEB_BEFORE ?? '').split(':').filter(Boolean);
-const servers = await Promise.all([serve(resolve(web, 'dist')), serve(starterOut), ...beforeDirs.map((d) => serve(d))]);
+const servers = await Promise.all([serve(resolve(web, 'dist')), serve(starterOut), serve(floorOut), ...beforeDirs.map((d) => serve(d))]);
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ARGS });
 // Warm up chromium itself once so the first sample is not the browser's own start.
 await sample(browser, servers[1].url).catch(() => null);
-const [a, s, ...before] = await measureInTurns(browser, servers.map((x) => `${x.url}/`));
+const [a, s, f, ...before] = await measureInTurns(browser, servers.map((x) => `${x.url}/`));
 await browser.close();
 for (const x of servers) x.close();
 
@@ -149,6 +184,10 @@ const line = (r) => r.map((c, i) => String(c).padEnd(widths[i])).join(' ');
 console.log(line(['Messgröße', 'Quandel', 'Vite+Vue', 'Faktor', 'Ziel']));
 for (const r of rows) console.log(line(r));
 
+console.log(`\nUntergrenze der Startreihenfolge (Kopf mit Boot-Skript, Vue, Pinia, Router, Kern; ohne eigenen Code)`);
+console.log(`${'JavaScript vor dem ersten Bild (gzip)'.padEnd(42)} ${kb(f.js)}`);
+console.log(`${'App eingehängt'.padEnd(42)} ${ms(f.mounted)} (${(f.mounted / s.mounted).toFixed(2)}× Vite+Vue; Quandel ${(a.mounted / f.mounted).toFixed(2)}× davon)`);
+
 console.log('\nQuandel: Start-up steps (Median, ms seit Navigationsbeginn)');
 const STEP_LABELS = {
   mainScript: 'Hauptskript geladen',
@@ -158,8 +197,14 @@ const STEP_LABELS = {
   'boot:auth': 'Anmeldung wiederhergestellt',
   'boot:router': 'Erste Navigation aufgelöst',
 };
-for (const [k, v] of a.steps) if (Number.isFinite(v)) console.log(`${STEP_LABELS[k].padEnd(42)} ${ms(v)}`);
-console.log(`${'App eingehängt'.padEnd(42)} ${ms(a.mounted)}`);
+console.log(`${''.padEnd(42)} ${'Quandel'.padEnd(10)} Untergrenze`);
+const floorSteps = new Map(f.steps);
+for (const [k, v] of a.steps) {
+  if (!Number.isFinite(v)) continue;
+  const fv = floorSteps.get(k);
+  console.log(`${STEP_LABELS[k].padEnd(42)} ${ms(v).padEnd(10)} ${Number.isFinite(fv) ? ms(fv) : '–'}`);
+}
+console.log(`${'App eingehängt'.padEnd(42)} ${ms(a.mounted).padEnd(10)} ${ms(f.mounted)}`);
 for (const [i, b] of before.entries()) {
   console.log(`\nFrüherer Stand (${beforeDirs[i]}), in denselben Runden gemessen`);
   console.log(`${'JavaScript vor dem ersten Bild (gzip)'.padEnd(42)} ${kb(b.js)}`);

@@ -1,10 +1,10 @@
 // Start-up of the application, in the order the frame depends on.
 import { coreLoading } from './bootstrap/coreEarly';
-import { createApp, watch, type Component } from 'vue';
+import { createApp, watch } from 'vue';
 import { createPinia } from 'pinia';
 import '@fontsource-variable/inter';
 import '../styles/index.css';
-import FallbackRoot from './App.vue';
+import AppShell from './shell/AppShell.vue';
 import EIcon from '../ui/EIcon.vue';
 import { vTooltip } from '../ui/lib/tooltip';
 import { installPressFeedback } from './bootstrap/pressFeedback';
@@ -17,10 +17,6 @@ import { TOKEN_KEY, useAuthStore } from './auth/store';
 import { useShellStore } from './shell/store';
 import { createAppRouter } from './router';
 import { isBareRoute, loadNavShell } from './shell/navShellModule';
-
-// The navigation shell is the root component; it is looked up so the frame starts without it.
-const shells = import.meta.glob<{ default: Component }>('./shell/AppShell.vue', { eager: true });
-const root: Component = shells['./shell/AppShell.vue']?.default ?? FallbackRoot;
 
 function hasStoredSession(): boolean {
   try {
@@ -36,7 +32,7 @@ async function start() {
   const core = coreLoading;
 
   // 1. The application with its root component, icons and press feedback.
-  const app = createApp(root);
+  const app = createApp(AppShell);
   app.component('EIcon', EIcon);
   app.directive('tooltip', vTooltip);
   installPressFeedback();

@@ -65,7 +65,7 @@ describe.skipIf(!bin)('shell parts in the browser', () => {
     await p.waitForLoadState('networkidle');
     expect(await p.getByRole('link', { name: /^Ereignisse/ }).count()).toBe(0);
     expect(await p.getByRole('complementary', { name: 'Details' }).isVisible()).toBe(false);
-    expect(await p.locator('.toast').count()).toBe(0);
+    expect(await p.locator('.e-toast').count()).toBe(0);
 
     // An upload the server refuses stays in the queue with the reason and can be discarded.
     await p.getByRole('button', { name: 'Neu', exact: true }).click();

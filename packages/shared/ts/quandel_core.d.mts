@@ -29,6 +29,11 @@ export interface QuandelCoreModule {
 export interface QuandelCoreOptions {
   wasmBinary?: ArrayBuffer | Uint8Array;
   locateFile?: (path: string, prefix: string) => string;
+  /** Instantiates the module itself; calls receive with the instance and answers {} (asynchronous). */
+  instantiateWasm?: (
+    imports: WebAssembly.Imports,
+    receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
+  ) => Record<string, never>;
 }
 
 declare function createQuandelCore(options?: QuandelCoreOptions): Promise<QuandelCoreModule>;

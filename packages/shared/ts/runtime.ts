@@ -1,6 +1,7 @@
 // Loading the core's WebAssembly module once and calling its functions. Other facade files use
 // callCore() or module() from here; only initCore() is asynchronous.
 import createQuandelCore, { type QuandelCoreModule } from '../wasm/quandel_core.mjs';
+import { EARLY_COMPILE_KEY } from './earlyCompile';
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 
@@ -14,10 +15,8 @@ let loading: Promise<void> | null = null;
 export function initCore(wasmBinary?: ArrayBuffer | Uint8Array): Promise<void> {
   if (instance) return Promise.resolve();
   if (!loading) {
-    const options = wasmBinary
-      ? { wasmBinary }
-      : { locateFile: () => new URL('../wasm/quandel_core.wasm', import.meta.url).href };
-    loading = createQuandelCore(options).then(
+    const early = wasmBinary ? null : takeEarlyCompile();
+    loading = (early ? early.then((compiled) => (compiled ? fromCompiled(compiled) : fetchAndCreate())) : fetchAndCreate(wasmBinary)).then(
       (m) => {
         instance = m;
       },
@@ -28,6 +27,39 @@ export function initCore(wasmBinary?: ArrayBuffer | Uint8Array): Promise<void> {
     );
   }
   return loading;
+}
+
+function fetchAndCreate(wasmBinary?: ArrayBuffer | Uint8Array): Promise<QuandelCoreModule> {
+  return createQuandelCore(
+    wasmBinary ? { wasmBinary } : { locateFile: () => new URL('../wasm/quandel_core.wasm', import.meta.url).href },
+  );
+}
+
+/**
+ * The page head may start compiling the module while the scripts still load (a promise of the
+ * compiled module under EARLY_COMPILE_KEY). Taken once; a failed early compile answers null and the
+ * module is then fetched the usual way.
+ */
+function takeEarlyCompile(): Promise<WebAssembly.Module | null> | null {
+  const holder = globalThis as unknown as Record<string, unknown>;
+  const early = holder[EARLY_COMPILE_KEY];
+  delete holder[EARLY_COMPILE_KEY];
+  if (!early || typeof (early as Promise<unknown>).then !== 'function') return null;
+  return (early as Promise<unknown>).then(
+    (m) => (m instanceof WebAssembly.Module ? m : null),
+    () => null,
+  );
+}
+
+function fromCompiled(compiled: WebAssembly.Module): Promise<QuandelCoreModule> {
+  return new Promise((resolve, reject) => {
+    createQuandelCore({
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(compiled, imports).then((inst) => receive(inst, compiled), reject);
+        return {};
+      },
+    }).then(resolve, reject);
+  });
 }
 
 export function isCoreReady(): boolean {

@@ -2,7 +2,7 @@
 // The rules (normalisation, attributes, patches) come from the domain core; this store keeps the
 // device mirror, sets the document attributes and reconciles with the user's account.
 import { defineStore } from 'pinia';
-import { computed, ref, shallowRef } from 'vue';
+import { computed, ref } from 'vue';
 import {
   accentColours, appearanceAttributes, mergeAppearance, normaliseAccent, normaliseAppearance,
   type AppearanceAttributes, type AppearanceEnv, type AppearancePrefs,
@@ -89,7 +89,8 @@ export const useAppearanceStore = defineStore('appearance', () => {
   const env = ref<AppearanceEnv>({ prefersDark: false, prefersMoreContrast: false, prefersReducedMotion: false });
   const accent = ref(normaliseAccent(storage()?.getItem(ACCENT_KEY) ?? null));
   const synced = ref(false);
-  const accents = shallowRef(accentColours());
+  // Read from the core when first needed, not on the way to the first screen.
+  const accents = computed(() => accentColours());
   let pending: Partial<AppearancePrefs> = {};
   let legacyAdopted = false;
   let watching = false;

@@ -9,7 +9,7 @@ import '@fortawesome/fontawesome-free/css/solid.min.css';
 import '@fortawesome/fontawesome-free/css/regular.min.css';
 import '../../../styles/index.css';
 import { initCore } from '@quandel/core';
-import App from '../../../app/App.vue';
+import App from './HarnessRoot.vue';
 import { installPressFeedback } from '../../../app/bootstrap/pressFeedback';
 import { useAppearanceStore } from '../../../app/appearance/store';
 import { useSettingsStore } from '../../../app/api/settings';
