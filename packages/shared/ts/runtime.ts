@@ -16,7 +16,10 @@ export function initCore(wasmBinary?: ArrayBuffer | Uint8Array): Promise<void> {
   if (instance) return Promise.resolve();
   if (!loading) {
     const early = wasmBinary ? null : takeEarlyCompile();
-    loading = (early ? early.then((compiled) => (compiled ? fromCompiled(compiled) : fetchAndCreate())) : fetchAndCreate(wasmBinary)).then(
+    const creating = early
+      ? early.then((compiled) => (compiled ? fromCompiled(compiled) : fetchAndCreate()))
+      : fetchAndCreate(wasmBinary);
+    loading = creating.then(
       (m) => {
         instance = m;
       },

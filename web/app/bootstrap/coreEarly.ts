@@ -1,5 +1,5 @@
-// Imported first by the main module: the domain core's WebAssembly module compiles in the background
-// while the rest of the application's modules are evaluated, instead of after them.
+// Imported first by the main module, so the core starts loading before the other modules are
+// evaluated. In the built page the head has already started compiling it; initCore() takes that.
 import { initCore } from '@quandel/core';
 
 export const coreLoading: Promise<void> = initCore();

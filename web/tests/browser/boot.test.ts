@@ -74,6 +74,16 @@ describe('boot', () => {
     }));
     expect(timing.screen).toHaveLength(1);
     expect(timing.screen[0]!).toBeLessThan(timing.start!);
+    // The core is fetched once, by the page head, and the loader took the module compiled there.
+    const core = await page.evaluate(() => ({
+      fetches: performance.getEntriesByType('resource').filter((r) => /\/quandel_core-[^/]*\.wasm$/.test(r.name)).map((r) => r.startTime),
+      left: '__quandelCoreCompile' in window,
+      // A script after a style sheet would wait for it.
+      headOrder: [...document.head.querySelectorAll('script, link[rel="stylesheet"]')].map((e) => e.id || e.tagName.toLowerCase()),
+    }));
+    expect(core.fetches).toHaveLength(1);
+    expect(core.left).toBe(false);
+    expect(core.headOrder.slice(0, 2)).toEqual(['boot-appearance', 'boot-core']);
     // The icon set's rules arrive after the start, and the icons take their font.
     await page.waitForFunction(() => {
       const i = document.createElement('i');
