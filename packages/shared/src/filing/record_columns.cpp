@@ -48,42 +48,43 @@ std::uint32_t TextTable::find(std::string_view text) const {
 
 RecordColumns::RecordColumns(std::vector<DocRecord> records) {
   count_ = records.size();
-  for (auto* column : {&docType_, &status_, &caseId_, &folderId_, &sender_, &senderName_}) {
+  BaseColumns& b = base_;
+  for (auto* column : {&b.docType, &b.status, &b.caseId, &b.folderId, &b.sender, &b.senderName}) {
     column->reserve(count_);
   }
-  out_.reserve(count_);
-  paid_.reserve(count_);
-  amount_.reserve(count_);
-  date_.reserve(count_);
-  tagStart_.reserve(count_ + 1);
-  deadlineStart_.reserve(count_ + 1);
-  haystackEnd_.reserve(count_);
+  b.out.reserve(count_);
+  b.paid.reserve(count_);
+  b.amount.reserve(count_);
+  b.date.reserve(count_);
+  b.tagStart.reserve(count_ + 1);
+  deadlines_.starts.reserve(count_ + 1);
+  text_.ends.reserve(count_);
   for (const auto& r : records) {
-    docType_.push_back(texts_.intern(r.docType));
-    status_.push_back(texts_.intern(r.status));
-    caseId_.push_back(texts_.intern(r.caseId));
-    folderId_.push_back(texts_.intern(r.folderId));
-    sender_.push_back(texts_.intern(r.foldedSender));
-    senderName_.push_back(texts_.intern(r.senderName));
-    out_.push_back(r.direction == "out");
-    paid_.push_back(r.paid);
-    amount_.push_back(r.amount ? *r.amount : std::nan(""));
-    date_.push_back(r.date.empty() ? kNoDay : dayOf(r.date));
-    tagStart_.push_back(static_cast<std::uint32_t>(tags_.size()));
+    b.docType.push_back(texts_.intern(r.docType));
+    b.status.push_back(texts_.intern(r.status));
+    b.caseId.push_back(texts_.intern(r.caseId));
+    b.folderId.push_back(texts_.intern(r.folderId));
+    b.sender.push_back(texts_.intern(r.foldedSender));
+    b.senderName.push_back(texts_.intern(r.senderName));
+    b.out.push_back(r.direction == "out");
+    b.paid.push_back(r.paid);
+    b.amount.push_back(r.amount ? *r.amount : std::nan(""));
+    b.date.push_back(r.date.empty() ? kNoDay : dayOf(r.date));
+    b.tagStart.push_back(static_cast<std::uint32_t>(b.tags.size()));
     for (std::size_t t = 0; t < r.tags.size(); ++t) {
-      tags_.push_back(texts_.intern(r.foldedTags[t]));
-      rawTags_.push_back(texts_.intern(r.tags[t]));
+      b.tags.push_back(texts_.intern(r.foldedTags[t]));
+      b.rawTags.push_back(texts_.intern(r.tags[t]));
     }
-    deadlineStart_.push_back(static_cast<std::uint32_t>(deadlines_.size()));
+    deadlines_.starts.push_back(static_cast<std::uint32_t>(deadlines_.list.size()));
     for (const auto& d : r.deadlines) {
-      deadlines_.push_back(
+      deadlines_.list.push_back(
           {texts_.intern(d.kind), d.due ? static_cast<std::int32_t>(*d.due) : kNoDay, d.open});
     }
-    haystack_ += r.haystack;
-    haystackEnd_.push_back(static_cast<std::uint32_t>(haystack_.size()));
+    text_.haystack += r.haystack;
+    text_.ends.push_back(static_cast<std::uint32_t>(text_.haystack.size()));
   }
-  tagStart_.push_back(static_cast<std::uint32_t>(tags_.size()));
-  deadlineStart_.push_back(static_cast<std::uint32_t>(deadlines_.size()));
+  b.tagStart.push_back(static_cast<std::uint32_t>(b.tags.size()));
+  deadlines_.starts.push_back(static_cast<std::uint32_t>(deadlines_.list.size()));
   details_ = std::move(records);
   groups_ = kAllColumns;
 }
@@ -97,14 +98,14 @@ std::vector<std::uint8_t> RecordColumns::mark(const std::vector<std::string>& te
 }
 
 void RecordColumns::clearText() {
-  haystack_.clear();
-  haystackEnd_.clear();
+  text_ = {};
   groups_ &= ~static_cast<unsigned>(kTextColumns);
 }
 
 bool RecordColumns::filter(const CompiledQuery& c, std::vector<std::uint32_t>& hits) const {
   if ((groupsFor(c) & ~groups_) != 0) return false;
   const SmartQuery& q = c.query;
+  const BaseColumns& b = base_;
   std::vector<std::uint32_t> keep;
   bool started = false;
   // The first condition walks all records, every later one only the survivors.
@@ -119,45 +120,45 @@ bool RecordColumns::filter(const CompiledQuery& c, std::vector<std::uint32_t>& h
     }
   };
   auto tagsOf = [&](std::uint32_t i) {
-    return std::pair(tags_.begin() + tagStart_[i], tags_.begin() + tagStart_[i + 1]);
+    return std::pair(b.tags.begin() + b.tagStart[i], b.tags.begin() + b.tagStart[i + 1]);
   };
 
   if (!q.docTypes.empty()) {
     auto wanted = mark(q.docTypes);
-    pass([&](std::uint32_t i) { return wanted[docType_[i]] != 0; });
+    pass([&](std::uint32_t i) { return wanted[b.docType[i]] != 0; });
   }
   if (!q.status.empty()) {
     auto wanted = mark(q.status);
-    pass([&](std::uint32_t i) { return wanted[status_[i]] != 0; });
+    pass([&](std::uint32_t i) { return wanted[b.status[i]] != 0; });
   }
   if (!q.direction.empty()) {
     const bool wantOut = q.direction == "out";
-    pass([&](std::uint32_t i) { return (out_[i] != 0) == wantOut; });
+    pass([&](std::uint32_t i) { return (b.out[i] != 0) == wantOut; });
   }
-  if (q.unpaid) pass([&](std::uint32_t i) { return paid_[i] == 0; });
+  if (q.unpaid) pass([&](std::uint32_t i) { return b.paid[i] == 0; });
   if (!q.caseId.empty()) {
     const std::uint32_t id = texts_.find(q.caseId);
-    pass([&](std::uint32_t i) { return caseId_[i] == id; });
+    pass([&](std::uint32_t i) { return b.caseId[i] == id; });
   }
   if (!q.folderIds.empty()) {
     auto wanted = mark(q.folderIds);
-    pass([&](std::uint32_t i) { return wanted[folderId_[i]] != 0; });
+    pass([&](std::uint32_t i) { return wanted[b.folderId[i]] != 0; });
   }
   if (q.minAmount) {
     const double min = *q.minAmount;
-    pass([&](std::uint32_t i) { return amount_[i] >= min; });  // NaN never passes
+    pass([&](std::uint32_t i) { return b.amount[i] >= min; });  // NaN never passes
   }
   if (q.maxAmount) {
     const double max = *q.maxAmount;
-    pass([&](std::uint32_t i) { return amount_[i] <= max; });
+    pass([&](std::uint32_t i) { return b.amount[i] <= max; });
   }
   if (!q.from.empty()) {
     const std::int32_t from = dayOf(q.from);
-    pass([&](std::uint32_t i) { return date_[i] != kNoDay && date_[i] >= from; });
+    pass([&](std::uint32_t i) { return b.date[i] != kNoDay && b.date[i] >= from; });
   }
   if (!q.to.empty()) {
     const std::int32_t to = dayOf(q.to);
-    pass([&](std::uint32_t i) { return date_[i] != kNoDay && date_[i] <= to; });
+    pass([&](std::uint32_t i) { return b.date[i] != kNoDay && b.date[i] <= to; });
   }
   for (const auto& tag : c.tags) {
     const std::uint32_t id = texts_.find(tag);
@@ -186,8 +187,8 @@ bool RecordColumns::filter(const CompiledQuery& c, std::vector<std::uint32_t>& h
     const bool anyKind = q.deadlineKinds.empty();
     const auto limit = c.dueLimit;
     pass([&](std::uint32_t i) {
-      for (std::uint32_t d = deadlineStart_[i]; d < deadlineStart_[i + 1]; ++d) {
-        const Deadline& dl = deadlines_[d];
+      for (std::uint32_t d = deadlines_.starts[i]; d < deadlines_.starts[i + 1]; ++d) {
+        const Deadline& dl = deadlines_.list[d];
         if (!dl.open || (!anyKind && kinds[dl.kind] == 0)) continue;
         if (!limit || (dl.due != kNoDay && dl.due <= *limit)) return true;
       }
@@ -198,17 +199,17 @@ bool RecordColumns::filter(const CompiledQuery& c, std::vector<std::uint32_t>& h
     // Senders repeat, so each distinct sender is searched once.
     std::vector<std::int8_t> found(texts_.size(), -1);
     pass([&](std::uint32_t i) {
-      std::int8_t& f = found[sender_[i]];
-      if (f < 0) f = texts_.at(sender_[i]).find(c.party) != std::string::npos;
+      std::int8_t& f = found[b.sender[i]];
+      if (f < 0) f = texts_.at(b.sender[i]).find(c.party) != std::string::npos;
       return f != 0;
     });
   }
   if (!c.words.empty()) {
-    const std::string_view all(haystack_);
+    const std::string_view all(text_.haystack);
     for (const auto& word : c.words) {
       pass([&](std::uint32_t i) {
-        const std::uint32_t start = i == 0 ? 0 : haystackEnd_[i - 1];
-        return all.substr(start, haystackEnd_[i] - start).find(word) != std::string_view::npos;
+        const std::uint32_t start = i == 0 ? 0 : text_.ends[i - 1];
+        return all.substr(start, text_.ends[i] - start).find(word) != std::string_view::npos;
       });
     }
   }

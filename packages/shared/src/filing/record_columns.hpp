@@ -54,6 +54,27 @@ struct Deadline {
 
 inline constexpr std::int32_t kNoDay = INT32_MIN;
 
+// The columns of each group, filled as a whole and then moved into a batch.
+struct BaseColumns {
+  std::vector<std::uint32_t> docType, status, caseId, folderId, sender;  // sender lower-cased
+  std::vector<std::uint8_t> out, paid;
+  std::vector<double> amount;  // NaN when the record has none
+  std::vector<std::int32_t> date;
+  std::vector<std::uint32_t> tagStart, tags;  // tags trimmed and lower-cased
+  // as written, for the searchable text
+  std::vector<std::uint32_t> senderName, rawTags;
+};
+
+struct DeadlineColumns {
+  std::vector<std::uint32_t> starts;  // per record, into `list`
+  std::vector<Deadline> list;
+};
+
+struct TextColumns {
+  std::string haystack;             // lower-cased texts of all records, back to back
+  std::vector<std::uint32_t> ends;  // where the text of each record ends
+};
+
 class RecordColumns {
  public:
   RecordColumns() = default;
@@ -68,7 +89,7 @@ class RecordColumns {
   bool filter(const CompiledQuery& query, std::vector<std::uint32_t>& hits) const;
 
  private:
-  friend class RecordPackReader;  // fills the columns straight from a packed buffer
+  friend class RecordPackReader;  // moves the groups it read from a packed buffer in
 
   // One flag per stored text: set for the texts of the list (texts not in the batch are skipped).
   std::vector<std::uint8_t> mark(const std::vector<std::string>& texts) const;
@@ -77,22 +98,9 @@ class RecordColumns {
   std::size_t count_ = 0;
   unsigned groups_ = 0;
   TextTable texts_;
-
-  // base
-  std::vector<std::uint32_t> docType_, status_, caseId_, folderId_, sender_;  // sender lower-cased
-  std::vector<std::uint8_t> out_, paid_;
-  std::vector<double> amount_;  // NaN when the record has none
-  std::vector<std::int32_t> date_;
-  std::vector<std::uint32_t> tagStart_, tags_;  // tags trimmed and lower-cased
-  // as written, for the searchable text
-  std::vector<std::uint32_t> senderName_, rawTags_;
-  // deadlines
-  std::vector<std::uint32_t> deadlineStart_;
-  std::vector<Deadline> deadlines_;
-  // text
-  std::string haystack_;                    // lower-cased texts of all records, back to back
-  std::vector<std::uint32_t> haystackEnd_;  // where the text of each record ends
-  // details
+  BaseColumns base_;
+  DeadlineColumns deadlines_;
+  TextColumns text_;
   std::vector<DocRecord> details_;
 };
 

@@ -126,6 +126,7 @@ class RecordPackReader {
       : c_(columns), texts_(std::move(texts)) {}
 
   bool read(Cursor& in, std::size_t n, unsigned groups) {
+    count_ = n;
     if ((groups & kBaseColumns) && !readBase(in, n)) return false;
     if ((groups & kDeadlineColumns) && !readDeadlines(in, n)) return false;
     if ((groups & kTextColumns) && !readText(in, n)) return false;
@@ -136,30 +137,16 @@ class RecordPackReader {
   // Moves what was read into the batch.
   void commit() {
     if (base_) {
-      c_.count_ = base_->count;
-      c_.docType_ = std::move(base_->docType);
-      c_.status_ = std::move(base_->status);
-      c_.caseId_ = std::move(base_->caseId);
-      c_.folderId_ = std::move(base_->folderId);
-      c_.sender_ = std::move(base_->sender);
-      c_.senderName_ = std::move(base_->senderName);
-      c_.out_ = std::move(base_->out);
-      c_.paid_ = std::move(base_->paid);
-      c_.amount_ = std::move(base_->amount);
-      c_.date_ = std::move(base_->date);
-      c_.tagStart_ = std::move(base_->tagStart);
-      c_.tags_ = std::move(base_->tags);
-      c_.rawTags_ = std::move(base_->rawTags);
+      c_.count_ = count_;
+      c_.base_ = std::move(*base_);
       c_.groups_ |= kBaseColumns;
     }
     if (deadlines_) {
-      c_.deadlineStart_ = std::move(deadlines_->starts);
-      c_.deadlines_ = std::move(deadlines_->list);
+      c_.deadlines_ = std::move(*deadlines_);
       c_.groups_ |= kDeadlineColumns;
     }
     if (text_) {
-      c_.haystack_ = std::move(text_->haystack);
-      c_.haystackEnd_ = std::move(text_->ends);
+      c_.text_ = std::move(*text_);
       c_.groups_ |= kTextColumns;
     }
     if (details_) {
@@ -169,23 +156,6 @@ class RecordPackReader {
   }
 
  private:
-  struct Base {
-    std::size_t count = 0;
-    std::vector<std::uint32_t> docType, status, caseId, folderId, sender, senderName;
-    std::vector<std::uint8_t> out, paid;
-    std::vector<double> amount;
-    std::vector<std::int32_t> date;
-    std::vector<std::uint32_t> tagStart, tags, rawTags;
-  };
-  struct Deadlines {
-    std::vector<std::uint32_t> starts;
-    std::vector<Deadline> list;
-  };
-  struct Text {
-    std::string haystack;
-    std::vector<std::uint32_t> ends;
-  };
-
   // Lazily computed numbers of one pack text.
   std::uint32_t cached(std::vector<std::uint32_t>& cache, std::uint32_t id, auto make) {
     if (cache.empty()) cache.assign(texts_.size(), kUnset);
@@ -227,8 +197,7 @@ class RecordPackReader {
     for (auto& col : cols) {
       if (!in.words(n, col) || !allBelow(col, texts_.size())) return false;
     }
-    Base b;
-    b.count = n;
+    BaseColumns b;
     if (!in.words(n + 1, b.tagStart) || !validStarts(b.tagStart)) return false;
     std::vector<std::uint32_t> tagIds;
     if (!in.words(b.tagStart.back(), tagIds) || !allBelow(tagIds, texts_.size())) return false;
@@ -273,7 +242,7 @@ class RecordPackReader {
 
   bool readDeadlines(Cursor& in, std::size_t n) {
     if (c_.groups_ & kDeadlineColumns) return false;
-    Deadlines d;
+    DeadlineColumns d;
     std::vector<std::uint32_t> triples;
     if (!in.words(n + 1, d.starts) || !validStarts(d.starts)) return false;
     const std::size_t count = d.starts.back();
@@ -291,22 +260,20 @@ class RecordPackReader {
   }
 
   // Sender and tags come from the base group, of this pack or of an earlier one.
-  std::string_view senderName(std::size_t i) const {
-    return c_.texts_.at(base_ ? base_->senderName[i] : c_.senderName_[i]);
-  }
+  const BaseColumns& base() const { return base_ ? *base_ : c_.base_; }
+  std::string_view senderName(std::size_t i) const { return c_.texts_.at(base().senderName[i]); }
   void tagsAsWritten(std::size_t i, std::vector<std::string_view>& out) const {
-    const auto& starts = base_ ? base_->tagStart : c_.tagStart_;
-    const auto& rawTags = base_ ? base_->rawTags : c_.rawTags_;
+    const BaseColumns& b = base();
     out.clear();
-    for (std::uint32_t t = starts[i]; t < starts[i + 1]; ++t)
-      out.push_back(c_.texts_.at(rawTags[t]));
+    for (std::uint32_t t = b.tagStart[i]; t < b.tagStart[i + 1]; ++t)
+      out.push_back(c_.texts_.at(b.rawTags[t]));
   }
 
   bool readText(Cursor& in, std::size_t n) {
     if (c_.groups_ & kTextColumns) return false;
     std::vector<std::string_view> pieces;
     if (!in.textBlock(pieces) || pieces.size() != 5 * n) return false;
-    Text t;
+    TextColumns t;
     t.ends.reserve(n);
     t.haystack.reserve(in.lastBlockBytes() + 32 * n);
     SearchParts parts;
@@ -349,11 +316,12 @@ class RecordPackReader {
 
   RecordColumns& c_;
   std::vector<std::string_view> texts_;
+  std::size_t count_ = 0;
   std::vector<std::uint32_t> raw_, folded_, tag_, kind_;
   std::vector<std::int32_t> prefixDay_, exactDay_;
-  std::optional<Base> base_;
-  std::optional<Deadlines> deadlines_;
-  std::optional<Text> text_;
+  std::optional<BaseColumns> base_;
+  std::optional<DeadlineColumns> deadlines_;
+  std::optional<TextColumns> text_;
   std::optional<std::vector<DocRecord>> details_;
 };
 
