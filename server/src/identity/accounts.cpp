@@ -10,12 +10,14 @@ std::string createTenant(store::Tx& tx, Env& env, const NewTenant& t) {
   auto base = slugify(t.name);
   auto slug = base;
   int n = 2;
-  auto skipTaken = [&] {
+  // Moves on to the first slug no committed space holds.
+  auto chooseFree = [&] {
     while (tx.one("SELECT 1 FROM tenants WHERE slug = ?", {slug})) {
       slug = base + "-" + std::to_string(n++);
     }
+    if (env.slugChosen) env.slugChosen(slug);
   };
-  skipTaken();
+  chooseFree();
   // Another sign-up with the same name may take the slug between the check and the insert (on
   // PostgreSQL both run at once); then the next free number is used instead of failing.
   while (
@@ -24,7 +26,7 @@ std::string createTenant(store::Tx& tx, Env& env, const NewTenant& t) {
               {id, t.kind, t.name, slug, std::int64_t{t.sampleData}, store::optionalText(t.pack),
                env.clock.nowMs()})) {
     slug = base + "-" + std::to_string(n++);
-    skipTaken();
+    chooseFree();
   }
   return id;
 }

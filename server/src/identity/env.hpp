@@ -41,6 +41,10 @@ struct Env {
   SessionCache sessions;
   TokenCache tokens;
   RateLimiter limiter{store};  // counts in the store, so all instances share the limits
+  // Runs with the slug a new space is about to be inserted under, after it was found free. Only
+  // tests that run the server in their own process set it (to make two sign-ups choose the same
+  // slug); no endpoint or setting can.
+  std::function<void(const std::string& slug)> slugChosen;
   // Announcements of identity changes by other instances (PostgreSQL); last, so that it stops
   // before the cache it invalidates goes away.
   std::unique_ptr<store::ChangeWatch> changes;

@@ -1,7 +1,11 @@
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "identity/identity_fixture.hpp"
+#include "identity/routes.hpp"
 
 namespace quandel::testing {
 namespace {
@@ -285,8 +289,26 @@ TEST_P(AccountsHttp, AccountsSurviveARestart) {
   EXPECT_EQ(login("anna@example.de").status, 200);
 }
 
+// Every sign-up first looks for a slug no committed space holds. On PostgreSQL their
+// transactions overlap: each is held after that look until all have chosen the same slug, so all
+// but one meet the taken slug on insert and must move on to a free number. On SQLite writers take
+// turns, and each finds the slugs of the ones before it.
 TEST_P(AccountsHttp, CompaniesSignedUpAtOnceWithOneNameGetTheirOwnSlugs) {
   constexpr int kCompanies = 4;
+  const bool overlapping = GetParam() == Backend::Postgres;
+  std::mutex mutex;
+  std::condition_variable chosen;
+  int choseFirstSlug = 0;
+  auto env = identity::envFor(server_->context());
+  env->slugChosen = [&](const std::string& slug) {
+    if (slug != "gleich-gmbh") return;
+    std::unique_lock lock(mutex);
+    ++choseFirstSlug;
+    chosen.notify_all();
+    if (overlapping) {
+      chosen.wait_for(lock, std::chrono::seconds(20), [&] { return choseFirstSlug == kCompanies; });
+    }
+  };
   std::vector<ClientResponse> answers(kCompanies);
   std::vector<std::thread> threads;
   for (int i = 0; i < kCompanies; ++i) {
@@ -304,13 +326,16 @@ TEST_P(AccountsHttp, CompaniesSignedUpAtOnceWithOneNameGetTheirOwnSlugs) {
     });
   }
   for (auto& t : threads) t.join();
+  env->slugChosen = nullptr;
+  EXPECT_EQ(choseFirstSlug, overlapping ? kCompanies : 1) << "sign-ups that chose the same slug";
   std::set<std::string> slugs;
   for (int i = 0; i < kCompanies; ++i) {
     ASSERT_EQ(answers[i].status, 201) << answers[i].body;
     auto session = login("p" + std::to_string(i) + "@example.de");
     slugs.insert(session.body["tenant"]["slug"].get<std::string>());
   }
-  EXPECT_EQ(slugs.size(), static_cast<std::size_t>(kCompanies));
+  EXPECT_EQ(slugs, (std::set<std::string>{"gleich-gmbh", "gleich-gmbh-2", "gleich-gmbh-3",
+                                          "gleich-gmbh-4"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccountsHttp,
