@@ -97,11 +97,6 @@ std::vector<std::uint8_t> RecordColumns::mark(const std::vector<std::string>& te
   return marks;
 }
 
-void RecordColumns::clearText() {
-  text_ = {};
-  groups_ &= ~static_cast<unsigned>(kTextColumns);
-}
-
 bool RecordColumns::filter(const CompiledQuery& c, std::vector<std::uint32_t>& hits) const {
   if ((groupsFor(c) & ~groups_) != 0) return false;
   const SmartQuery& q = c.query;

@@ -93,7 +93,6 @@ class RecordColumns {
 
   // One flag per stored text: set for the texts of the list (texts not in the batch are skipped).
   std::vector<std::uint8_t> mark(const std::vector<std::string>& texts) const;
-  void clearText();
 
   std::size_t count_ = 0;
   unsigned groups_ = 0;
