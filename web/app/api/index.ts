@@ -3,7 +3,7 @@ export * from './errors';
 export { createEventParser, type SseEvent } from './sse';
 export { api, holdsImageData } from './endpoints';
 export * as toast from './toasts';
-export { useToasts, type Toast, type ToastTone } from './toasts';
+export { type Toast, type ToastTone } from './toasts';
 export { isOnline, watchOnline, onResume } from './online';
 export { useAsyncLoad, type AsyncLoad } from './asyncLoad';
 export { dayText, relativeText, dateTimeText, shortTimeText } from './timeText';

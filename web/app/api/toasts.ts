@@ -66,7 +66,3 @@ export function dismiss(id: number): void {
 export function clear(): void {
   for (const t of [...queue]) dismiss(t.id);
 }
-
-export function useToasts() {
-  return { toasts, show, info, success, error, dismiss, clear };
-}
