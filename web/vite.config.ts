@@ -66,9 +66,10 @@ function compileCoreEarly(): Plugin {
         const script =
           `<script id="boot-core">(function(){try{var c=window[${key}]=WebAssembly.compileStreaming(fetch(` +
           `${JSON.stringify(`/${wasm}`)},{credentials:"same-origin"}));c.catch(function(){})}catch(e){}})()</script>`;
-        const anchor = html.indexOf('</script>', html.indexOf('id="boot-appearance"'));
-        if (anchor < 0) throw new Error('index.html: boot-appearance script missing');
-        const at = anchor + '</script>'.length;
+        const boot = html.indexOf('<script id="boot-appearance">');
+        const end = boot < 0 ? -1 : html.indexOf('</script>', boot);
+        if (end < 0) throw new Error('index.html: boot-appearance script missing');
+        const at = end + '</script>'.length;
         return `${html.slice(0, at)}\n${script}${html.slice(at)}`;
       },
     },
